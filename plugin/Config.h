@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Config
+{
+    extern const juce::String PRODUCT_NAME;
+
+    namespace Constants
+    {
+        extern const juce::String MAIN_STATE_ID;
+        extern const juce::String SCALE_FACTOR_ID;
+    }
+}

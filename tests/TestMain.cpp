@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    // the main thread becomes the message thread, as in a host
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace TestPaths
+{
+    /** The VST3 bundle this build made (not the installed copy). */
+    inline juce::File builtBundle() { return juce::File (DAZEDUV_TEST_BUNDLE); }
+}

@@ -1,0 +1,157 @@
+// Reads the built bundle's factory through the plain VST3 interfaces, the way a
+// host scans a plug-in before creating it.
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <dlfcn.h>
+
+using namespace Steinberg;
+
+namespace
+{
+    std::string utf16ToString (const char16* text)
+    {
+        std::string result;
+
+        for (; *text != 0; ++text)
+            result += static_cast<char> (*text);
+
+        return result;
+    }
+
+    /** The class ids derived from the manufacturer code "Zere" and the plug-in code "Z4ev". */
+    std::vector<unsigned char> classIdWith (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+    {
+        return { 0xAB, 0xCD, 0xEF, 0x01, a, b, c, d, 'Z', 'e', 'r', 'e', 'Z', '4', 'e', 'v' };
+    }
+
+    std::vector<unsigned char> bytesOf (const TUID cid)
+    {
+        return { reinterpret_cast<const unsigned char*> (cid), reinterpret_cast<const unsigned char*> (cid) + 16 };
+    }
+
+    /** The bundle's library, entered as a host enters it. It stays loaded until the
+        process ends, as hosts keep scanned modules. */
+    class BundleFactory
+    {
+    public:
+        BundleFactory()
+        {
+            const auto library = TestPaths::builtBundle().getChildFile ("Contents/x86_64-linux/Dazeduv.so");
+            handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+            if (handle == nullptr)
+                return;
+
+            using Entry = bool (*) (void*);
+            using GetFactory = IPluginFactory* (*)();
+
+            if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")))
+                entered = entry (handle);
+
+            if (auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
+                factory = getFactory();
+        }
+
+        ~BundleFactory()
+        {
+            if (factory != nullptr)
+                factory->release();
+
+            using Exit = bool (*)();
+
+            if (handle != nullptr && entered)
+                if (auto exit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
+                    exit();
+        }
+
+        template <typename Interface>
+        Interface* query()
+        {
+            Interface* result = nullptr;
+            factory->queryInterface (Interface::iid, reinterpret_cast<void**> (&result));
+            return result;
+        }
+
+        void* handle = nullptr;
+        bool entered = false;
+        IPluginFactory* factory = nullptr;
+    };
+
+    struct ExpectedClass
+    {
+        std::string category;
+        std::string subCategories;
+        std::vector<unsigned char> id;
+    };
+
+    const std::vector<ExpectedClass> expectedClasses {
+        { "Audio Module Class", "Fx", classIdWith (0x91, 0x82, 0xFA, 0xEB) },
+        { "Component Controller Class", "Fx", classIdWith (0x12, 0x34, 0xAB, 0xCD) },
+    };
+}
+
+TEST (Vst3Factory, ReportsTheVendorAndUnicodeFlag)
+{
+    BundleFactory module;
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_TRUE (module.entered);
+    ASSERT_NE (module.factory, nullptr);
+
+    PFactoryInfo info {};
+    ASSERT_EQ (module.factory->getFactoryInfo (&info), kResultOk);
+    EXPECT_STREQ (info.vendor, "Vadorud");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
+    EXPECT_EQ (info.flags, 16);
+}
+
+TEST (Vst3Factory, ListsTheComponentAndControllerClassesWithTheirIdentity)
+{
+    BundleFactory module;
+    ASSERT_NE (module.factory, nullptr);
+    ASSERT_EQ (module.factory->countClasses(), static_cast<int32> (expectedClasses.size()));
+
+    auto* factory2 = module.query<IPluginFactory2>();
+    auto* factory3 = module.query<IPluginFactory3>();
+    ASSERT_NE (factory2, nullptr);
+    ASSERT_NE (factory3, nullptr);
+
+    for (int32 i = 0; i < module.factory->countClasses(); ++i)
+    {
+        const auto& expected = expectedClasses[static_cast<size_t> (i)];
+        SCOPED_TRACE (expected.category);
+
+        PClassInfo plain {};
+        ASSERT_EQ (module.factory->getClassInfo (i, &plain), kResultOk);
+        EXPECT_EQ (bytesOf (plain.cid), expected.id);
+        EXPECT_EQ (plain.category, expected.category);
+        EXPECT_STREQ (plain.name, "Dazeduv");
+        EXPECT_EQ (plain.cardinality, PClassInfo::kManyInstances);
+        EXPECT_EQ (plain.cardinality, 2147483647);
+
+        PClassInfo2 info {};
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
+        EXPECT_EQ (bytesOf (info.cid), expected.id);
+        EXPECT_EQ (info.subCategories, expected.subCategories);
+        EXPECT_STREQ (info.vendor, "Vadorud");
+        EXPECT_STREQ (info.version, "1.0.0");
+        EXPECT_STREQ (info.sdkVersion, "VST 3.7.8");
+        EXPECT_EQ (info.classFlags, 0u);
+
+        PClassInfoW wide {};
+        ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
+        EXPECT_EQ (bytesOf (wide.cid), expected.id);
+        EXPECT_EQ (utf16ToString (wide.name), "Dazeduv");
+        EXPECT_EQ (utf16ToString (wide.vendor), "Vadorud");
+        EXPECT_EQ (utf16ToString (wide.version), "1.0.0");
+        EXPECT_EQ (utf16ToString (wide.sdkVersion), "VST 3.7.8");
+        EXPECT_EQ (wide.subCategories, expected.subCategories);
+    }
+
+    factory2->release();
+    factory3->release();
+}

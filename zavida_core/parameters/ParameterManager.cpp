@@ -1,0 +1,354 @@
+namespace zavida
+{
+    const juce::Identifier ParameterManager::COMPONENT_PARAM_ID { "COMPONENT_ATTACHED_PARAM_ID" };
+
+    namespace
+    {
+        const juce::Identifier hiddenParamType { "hidden_param" };
+        const juce::Identifier hiddenParamName { "param_name" };
+        const juce::Identifier hiddenParamValue { "param_val" };
+
+        std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const ParamData& d)
+        {
+            const juce::ParameterID parameterId { d.id, d.versionHint };
+
+            switch (d.type)
+            {
+                case ParamType::Bool:
+                    return std::make_unique<juce::AudioParameterBool> (
+                        parameterId, d.name, d.defaultValue != 0.0f,
+                        juce::AudioParameterBoolAttributes()
+                            .withStringFromValueFunction (d.stringFromBool)
+                            .withValueFromStringFunction (d.boolFromString)
+                            .withAutomatable (d.isAutomatable)
+                            .withMeta (d.isMetaParameter)
+                            .withCategory (d.parameterCategory));
+
+                case ParamType::Int:
+                    return std::make_unique<juce::AudioParameterInt> (
+                        parameterId, d.name, static_cast<int> (d.range.start), static_cast<int> (d.range.end),
+                        static_cast<int> (d.defaultValue),
+                        juce::AudioParameterIntAttributes()
+                            .withStringFromValueFunction (d.stringFromInt)
+                            .withValueFromStringFunction (d.intFromString)
+                            .withAutomatable (d.isAutomatable)
+                            .withMeta (d.isMetaParameter)
+                            .withCategory (d.parameterCategory));
+
+                case ParamType::Choice:
+                    return std::make_unique<juce::AudioParameterChoice> (
+                        parameterId, d.name, d.choices, static_cast<int> (d.defaultValue),
+                        juce::AudioParameterChoiceAttributes()
+                            .withStringFromValueFunction (d.stringFromInt)
+                            .withValueFromStringFunction (d.intFromString)
+                            .withAutomatable (d.isAutomatable)
+                            .withMeta (d.isMetaParameter)
+                            .withCategory (d.parameterCategory));
+
+                case ParamType::Float:
+                    break;
+            }
+
+            return std::make_unique<juce::AudioParameterFloat> (
+                parameterId, d.name, d.range, d.defaultValue,
+                juce::AudioParameterFloatAttributes()
+                    .withCategory (d.parameterCategory)
+                    .withLabel ({})
+                    .withStringFromValueFunction (d.stringFromValue)
+                    .withAutomatable (d.isAutomatable)
+                    .withMeta (d.isMetaParameter)
+                    .withValueFromStringFunction (d.valueFromString));
+        }
+    }
+
+    void ParameterManager::Listener::lfoChanged (const juce::String&, const LfoData&) {}
+
+    ParameterManager::~ParameterManager()
+    {
+        if (valueTreeState != nullptr)
+            valueTreeState->state.removeListener (this);
+    }
+
+    void ParameterManager::throwUnknownId()
+    {
+        throw std::out_of_range ("map::at:  key not found");
+    }
+
+    const ParamData& ParameterManager::declarationFor (const juce::String& id) const
+    {
+        const auto found = paramDatas.find (id);
+
+        if (found == paramDatas.end())
+            throwUnknownId();
+
+        return found->second;
+    }
+
+    ParameterManager::LockedListeners& ParameterManager::listenersFor (const juce::String& id)
+    {
+        const auto found = parameterListeners.find (id);
+
+        if (found == parameterListeners.end())
+            throwUnknownId();
+
+        return found->second;
+    }
+
+    void ParameterManager::initialise (juce::AudioProcessor& processor, juce::Array<ParamData> declarations,
+                                       const juce::String& stateType)
+    {
+        for (const auto& declaration : declarations)
+            addParam (declaration);
+
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+        for (auto& parameter : parameterLayout)
+            layout.add (std::move (parameter));
+
+        parameterLayout.clear();
+        valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (processor, nullptr,
+                                                                               juce::Identifier (stateType),
+                                                                               std::move (layout));
+
+        for (const auto& declaration : declarations)
+            valueTreeState->addParameterListener (declaration.id, this);
+
+        pendingCallbackIds.ensureStorageAllocated (declarations.size());
+
+        for (const auto& [id, value] : hiddenValues)
+            valueTreeState->state.appendChild (juce::ValueTree (hiddenParamType, { { hiddenParamName, id },
+                                                                                   { hiddenParamValue, static_cast<double> (value.load()) } }),
+                                               nullptr);
+
+        for (const auto& [id, declaration] : paramDatas)
+            if (declaration.lfoAssignable)
+                lfoDatas.try_emplace (id);
+
+        valueTreeState->state.addListener (this);
+    }
+
+    void ParameterManager::addParam (ParamData d)
+    {
+        // The unit text reaches the host only through the text functions, never as the parameter's label.
+        d.label = {};
+
+        if (d.type == ParamType::Choice)
+            d.range = juce::NormalisableRange<float> (0.0f, static_cast<float> (juce::jmax (0, d.choices.size() - 1)), 1.0f);
+
+        auto parameter = createHostParameter (d);
+
+        if (d.isHostParameter)
+            parameterLayout.push_back (std::move (parameter));
+        else
+            hiddenValues.try_emplace (d.id, d.defaultValue);
+
+        paramDatas.try_emplace (d.id, d);
+        parameterListeners.try_emplace (d.id);
+
+        const juce::String id = d.id;
+        callbackQueue.addToFIFO (&id, 1);
+    }
+
+    const ParamData& ParameterManager::getParamData (const juce::String& id) const
+    {
+        return declarationFor (id);
+    }
+
+    juce::RangedAudioParameter* ParameterManager::getParam (const juce::String& id) const
+    {
+        if (valueTreeState == nullptr)
+            return nullptr;
+
+        return valueTreeState->getParameter (id);
+    }
+
+    float ParameterManager::getValue (juce::String id) const
+    {
+        const auto& declaration = declarationFor (id);
+
+        if (! declaration.isHostParameter)
+            return hiddenValues.at (id).load();
+
+        if (valueTreeState != nullptr)
+            if (auto* raw = valueTreeState->getRawParameterValue (id))
+                return raw->load();
+
+        return 0.0f;
+    }
+
+    float ParameterManager::getNormalizedValue (juce::String id) const
+    {
+        const auto& declaration = declarationFor (id);
+
+        if (! declaration.isHostParameter)
+            return juce::jlimit (0.0f, 1.0f, declaration.range.convertTo0to1 (hiddenValues.at (id).load()));
+
+        if (auto* parameter = getParam (id))
+            return parameter->convertTo0to1 (getValue (id));
+
+        return 0.0f;
+    }
+
+    void ParameterManager::setValue (const juce::String& id, float value, bool)
+    {
+        const auto& declaration = declarationFor (id);
+
+        if (declaration.isHostParameter)
+        {
+            if (auto* parameter = getParam (id))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+            return;
+        }
+
+        hiddenValues.at (id).store (value);
+        parameterChanged (id, value);
+    }
+
+    void ParameterManager::setNormValue (const juce::String& id, float normalised, bool)
+    {
+        const auto& declaration = declarationFor (id);
+
+        if (declaration.isHostParameter)
+        {
+            if (auto* parameter = getParam (id))
+                parameter->setValueNotifyingHost (normalised);
+
+            return;
+        }
+
+        const auto value = declaration.range.convertFrom0to1 (normalised);
+        hiddenValues.at (id).store (value);
+        parameterChanged (id, value);
+    }
+
+    void ParameterManager::beginChangeGesture (const juce::String& id)
+    {
+        if (declarationFor (id).isHostParameter)
+            if (auto* parameter = getParam (id))
+                parameter->beginChangeGesture();
+    }
+
+    void ParameterManager::endChangeGesture (const juce::String& id)
+    {
+        if (declarationFor (id).isHostParameter)
+            if (auto* parameter = getParam (id))
+                parameter->endChangeGesture();
+    }
+
+    void ParameterManager::addParameterListener (juce::StringRef id, Listener* listener)
+    {
+        auto& entry = listenersFor (id);
+        const juce::ScopedLock lock (entry.lock);
+        entry.listeners.add (listener);
+    }
+
+    void ParameterManager::removeParameterListener (juce::StringRef id, Listener* listener)
+    {
+        auto& entry = listenersFor (id);
+        const juce::ScopedLock lock (entry.lock);
+        entry.listeners.remove (listener);
+    }
+
+    bool ParameterManager::isOnAudioThread() const noexcept
+    {
+        const auto audioThread = audioThreadId.load (std::memory_order_relaxed);
+        return audioThread != nullptr && audioThread == juce::Thread::getCurrentThreadId();
+    }
+
+    void ParameterManager::queueFromOtherThread (const juce::String& id)
+    {
+        const juce::SpinLock::ScopedLockType lock (incomingWriterLock);
+        incomingChanges.addToFIFO (&id, 1);
+    }
+
+    void ParameterManager::parameterChanged (const juce::String& id, float value)
+    {
+        auto& entry = listenersFor (id);
+
+        if (isPresetLoading() && ! declarationFor (id).restoredByPresets
+            && juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        {
+            const juce::ScopedLock lock (entry.lock);
+            entry.listeners.call ([&] (Listener& listener) { listener.parameterChanged (id, value); });
+        }
+
+        if (isOnAudioThread())
+        {
+            if (! isPresetLoading())
+                paramDatas.find (id)->second.lastValue = value;
+
+            callbackQueue.addToFIFO (&id, 1);
+        }
+        else
+        {
+            queueFromOtherThread (id);
+        }
+    }
+
+    void ParameterManager::processPendingChanges()
+    {
+        audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+        juce::String id;
+
+        while (incomingChanges.readFromFIFO (&id, 1) == 1)
+            parameterChanged (id, getValue (id));
+
+        while (callbackQueue.readFromFIFO (&id, 1) == 1)
+            pendingCallbackIds.addIfNotAlreadyThere (id);
+
+        for (const auto& pendingId : pendingCallbackIds)
+        {
+            const auto& declaration = paramDatas.find (pendingId)->second;
+
+            if (declaration.callback)
+                declaration.callback (getValue (pendingId));
+        }
+
+        pendingCallbackIds.clearQuick();
+    }
+
+    void ParameterManager::valueTreeRedirected (juce::ValueTree& tree)
+    {
+        for (const auto& child : tree)
+        {
+            if (! child.hasType (hiddenParamType))
+                continue;
+
+            const auto name = child.getProperty (hiddenParamName).toString();
+            const auto found = paramDatas.find (name);
+
+            if (found == paramDatas.end())
+                break;
+
+            const auto value = child.getProperty (hiddenParamValue, found->second.defaultValue);
+            setValue (name, static_cast<float> (value));
+        }
+    }
+
+    void ParameterManager::flushParamsToTree()
+    {
+        auto& state = valueTreeState->state;
+
+        for (const auto& [id, value] : hiddenValues)
+        {
+            auto child = state.getChildWithProperty (hiddenParamName, id);
+
+            if (child.isValid())
+                child.setProperty (hiddenParamValue, static_cast<double> (value.load()), nullptr);
+            else
+                state.appendChild (juce::ValueTree (hiddenParamType, { { hiddenParamName, id },
+                                                                       { hiddenParamValue, static_cast<double> (value.load()) } }),
+                                   nullptr);
+        }
+    }
+
+    const LfoData* ParameterManager::getLfoData (const juce::String& id) const
+    {
+        const auto found = lfoDatas.find (id);
+        return found != lfoDatas.end() ? &found->second : nullptr;
+    }
+}

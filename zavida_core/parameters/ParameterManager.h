@@ -1,0 +1,93 @@
+#pragma once
+
+namespace zavida
+{
+    /** Owns every parameter: keeps the declarations, creates the host parameters and
+        the persistent state tree, holds the values of hidden parameters, lets
+        listeners follow parameters by id, and carries every change over to the audio
+        thread so that each parameter's callback runs there, at most once per block. */
+    class ParameterManager : public juce::AudioProcessorValueTreeState::Listener,
+                             public juce::ValueTree::Listener
+    {
+    public:
+        using ParamData = zavida::ParamData;
+        using ParamType = zavida::ParamType;
+        using LfoData = zavida::LfoData;
+        using UpdateFifo = zavida::UpdateFifo;
+
+        /** Component property under which a widget keeps the id of its parameter. */
+        static const juce::Identifier COMPONENT_PARAM_ID;
+
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+            virtual void parameterChanged (const juce::String& id, float value) = 0;
+            virtual void lfoChanged (const juce::String& id, const LfoData& data);
+        };
+
+        struct LockedListeners
+        {
+            juce::CriticalSection lock;
+            juce::ListenerList<Listener> listeners;
+        };
+
+        ParameterManager() = default;
+        ~ParameterManager() override;
+
+        void initialise (juce::AudioProcessor& processor, juce::Array<ParamData> declarations,
+                         const juce::String& stateType);
+        void addParam (ParamData declaration);
+
+        const ParamData& getParamData (const juce::String& id) const;
+        juce::RangedAudioParameter* getParam (const juce::String& id) const;
+
+        float getValue (juce::String id) const;
+        float getNormalizedValue (juce::String id) const;
+        void setValue (const juce::String& id, float value, bool notify = true);
+        void setNormValue (const juce::String& id, float normalised, bool notify = true);
+
+        void beginChangeGesture (const juce::String& id);
+        void endChangeGesture (const juce::String& id);
+
+        void addParameterListener (juce::StringRef id, Listener* listener);
+        void removeParameterListener (juce::StringRef id, Listener* listener);
+
+        void parameterChanged (const juce::String& id, float value) override;
+        void processPendingChanges();
+        void valueTreeRedirected (juce::ValueTree& tree) override;
+        void flushParamsToTree();
+
+        juce::AudioProcessorValueTreeState* getValueTreeState() const noexcept { return valueTreeState.get(); }
+        juce::ValueTree& getState() const { return valueTreeState->state; }
+
+        const LfoData* getLfoData (const juce::String& id) const;
+
+        bool isPresetLoading() const noexcept { return presetLoading.load (std::memory_order_relaxed); }
+        void setPresetLoading (bool loading) noexcept { presetLoading.store (loading, std::memory_order_relaxed); }
+
+    private:
+        static void throwUnknownId();
+        const ParamData& declarationFor (const juce::String& id) const;
+        LockedListeners& listenersFor (const juce::String& id);
+        bool isOnAudioThread() const noexcept;
+        void queueFromOtherThread (const juce::String& id);
+
+        std::atomic<bool> presetLoading { false };
+        std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameterLayout;
+        std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+        juce::Array<juce::String> pendingCallbackIds;
+        UpdateFifo incomingChanges;
+        UpdateFifo callbackQueue;
+        std::map<juce::String, ParamData> paramDatas;
+        std::map<juce::String, LockedListeners> parameterListeners;
+        std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+        std::map<juce::String, std::atomic<float>> hiddenValues;
+        std::unordered_map<juce::String, LfoData> lfoDatas;
+
+        // incomingChanges has one writer; hosts may set parameters from several threads at once
+        juce::SpinLock incomingWriterLock;
+
+        JUCE_DECLARE_NON_COPYABLE (ParameterManager)
+    };
+}

@@ -1,0 +1,5 @@
+#include "zavida_core.h"
+
+#include "parameters/ParamData.cpp"
+#include "parameters/ParameterManager.cpp"
+#include "state/CompleteTreeReader.cpp"

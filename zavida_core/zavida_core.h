@@ -1,0 +1,34 @@
+/*******************************************************************************
+ BEGIN_JUCE_MODULE_DECLARATION
+
+  ID:               zavida_core
+  vendor:           Vadorud
+  version:          1.0.0
+  name:             Zavida framework core
+  description:      Parameter manager, processor interface and shared plug-in framework classes.
+  license:          Proprietary
+  minimumCppStandard: 17
+
+  dependencies:     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors juce_dsp juce_graphics juce_gui_basics
+
+ END_JUCE_MODULE_DECLARATION
+*******************************************************************************/
+
+#pragma once
+#define ZAVIDA_CORE_H_INCLUDED
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "parameters/LfoData.h"
+#include "parameters/ParamData.h"
+#include "parameters/UpdateFifo.h"
+#include "parameters/ParameterManager.h"
+#include "processor/ZavidaPluginProcessor.h"
+#include "state/CompleteTreeReader.h"

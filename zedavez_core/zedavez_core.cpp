@@ -1,0 +1,3 @@
+#include "zedavez_core.h"
+
+#include "constants/Constants.cpp"
