@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   juce-modules-source juce-tools
   libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libflac-dev libvorbis-dev libogg-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   xvfb xauth

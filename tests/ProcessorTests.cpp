@@ -131,6 +131,12 @@ TEST (Processor, ProcessBlockAllocatesNothingAfterTheFirstBlock)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
+    {
+        const ScopedAllocationCounter counterWorks;
+        auto probe = std::make_unique<int> (1);
+        ASSERT_EQ (counterWorks.getCount(), 1u);
+    }
+
     for (int block = 0; block < 50; ++block)
     {
         parameters.setValue ("control_drive", static_cast<float> (block));

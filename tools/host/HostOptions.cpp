@@ -1,0 +1,217 @@
+#include "HostOptions.h"
+
+#include "HostError.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace dazeduv::host
+{
+    namespace
+    {
+        struct ParseContext
+        {
+            HostOptions& options;
+            const juce::File& workingDirectory;
+            std::optional<juce::File> dry;
+        };
+
+        struct OptionSpec
+        {
+            const char* name;
+            const char* valueName; // nullptr for a switch
+            const char* help;
+            std::function<void (ParseContext&, const juce::String& value)> apply;
+        };
+
+        [[noreturn]] void badValue (const juce::String& option, const juce::String& value, const juce::String& why)
+        {
+            throw HostError ((option + ": '" + value + "' " + why).toStdString());
+        }
+
+        double parseNumber (const juce::String& option, const juce::String& text, double lowest, double highest)
+        {
+            const auto trimmed = text.trim();
+            const auto utf8 = trimmed.toStdString();
+            char* end = nullptr;
+            const auto value = std::strtod (utf8.c_str(), &end);
+
+            if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+                badValue (option, text, "is not a number");
+
+            if (value < lowest || value > highest)
+                badValue (option, text, "is outside " + juce::String (lowest) + ".." + juce::String (highest));
+
+            return value;
+        }
+
+        BlockPlan parseBlocks (const juce::String& option, const juce::String& text)
+        {
+            if (text.trim().equalsIgnoreCase ("random"))
+                return BlockPlan::random();
+
+            if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 6)
+                badValue (option, text, "is not a block size (1.." + juce::String (BlockPlan::largestBlock) + " or 'random')");
+
+            const auto size = text.getIntValue();
+
+            if (size < 1 || size > BlockPlan::largestBlock)
+                badValue (option, text, "is outside 1.." + juce::String (BlockPlan::largestBlock));
+
+            return BlockPlan::fixed (size);
+        }
+
+        ChannelLayout parseLayout (const juce::String& option, const juce::String& text)
+        {
+            for (const auto& layout : { monoLayout, stereoLayout, monoToStereoLayout })
+                if (text == layout.name)
+                    return layout;
+
+            badValue (option, text, "is not a layout (mono, stereo or mono-stereo)");
+        }
+
+        ParameterAssignment parseAssignment (const juce::String& option, const juce::String& text)
+        {
+            const auto equals = text.indexOfChar ('=');
+            const auto id = text.substring (0, equals).trim();
+            const auto value = text.substring (equals + 1).trim();
+
+            if (equals < 0 || id.isEmpty() || value.isEmpty())
+                badValue (option, text, "is not of the form id=value");
+
+            return { id, value };
+        }
+
+        juce::File pathArgument (const ParseContext& context, const juce::String& text)
+        {
+            return context.workingDirectory.getChildFile (text);
+        }
+
+        // Adding an option means adding a row here and, if it needs one, a field in HostOptions.
+        const std::vector<OptionSpec>& optionTable()
+        {
+            static const std::vector<OptionSpec> table {
+                { "--plugin", "PATH.vst3", "the VST3 bundle to host (default ~/.vst3/Dazeduv.vst3)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.plugin = pathArgument (c, v); } },
+                { "--list", nullptr, "print the plug-in's identity and parameters, render nothing",
+                  [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::list; } },
+                { "--input", "FILE", "WAV, AIFF or FLAC to process (default: a built-in demo signal)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.input = pathArgument (c, v); } },
+                { "--output", "OUT.wav", "processed audio as 24-bit WAV (default dazeduv-out.wav)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.output = pathArgument (c, v); } },
+                { "--dry", "DRY.wav", "the input as fed to the plug-in (default: OUT-dry.wav)",
+                  [] (ParseContext& c, const juce::String& v) { c.dry = pathArgument (c, v); } },
+                { "--block", "N|random", "block size 1..8192, or random sizes 1..2048 changing every block (default 512)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.blocks = parseBlocks ("--block", v); } },
+                { "--layout", "mono|stereo|mono-stereo", "channels in and out (default stereo)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.layout = parseLayout ("--layout", v); } },
+                { "--rate", "HZ", "sample rate of the demo signal (default 48000)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.sampleRate = parseNumber ("--rate", v, 8000.0, 384000.0); } },
+                { "--seconds", "S", "length of the demo signal (default 4), or where to cut the input",
+                  [] (ParseContext& c, const juce::String& v) { c.options.seconds = parseNumber ("--seconds", v, 0.001, 3600.0); } },
+                { "--set", "ID=VALUE", "set a parameter in its own units before rendering (repeatable)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.parameters.push_back (parseAssignment ("--set", v)); } },
+                { "--help", nullptr, "print this help",
+                  [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::help; } },
+            };
+
+            return table;
+        }
+
+        const OptionSpec* findOption (const juce::String& name)
+        {
+            if (name == "-h")
+                return findOption ("--help");
+
+            for (const auto& spec : optionTable())
+                if (name == spec.name)
+                    return &spec;
+
+            return nullptr;
+        }
+
+        juce::File dryFileFor (const juce::File& output)
+        {
+            return output.getSiblingFile (output.getFileNameWithoutExtension() + "-dry.wav");
+        }
+    }
+
+    HostOptions parseHostOptions (const juce::StringArray& arguments,
+                                  const juce::File& workingDirectory,
+                                  const juce::File& home)
+    {
+        HostOptions options;
+        options.plugin = home.getChildFile (".vst3/Dazeduv.vst3");
+        options.output = workingDirectory.getChildFile (defaultOutputName);
+
+        ParseContext context { options, workingDirectory, {} };
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            auto name = arguments[i];
+            std::optional<juce::String> inlineValue;
+
+            if (name.startsWith ("--") && name.containsChar ('='))
+            {
+                inlineValue = name.fromFirstOccurrenceOf ("=", false, false);
+                name = name.upToFirstOccurrenceOf ("=", false, false);
+            }
+
+            const auto* spec = findOption (name);
+
+            if (spec == nullptr)
+            {
+                if (name.startsWith ("-"))
+                    throw HostError (("unknown option '" + name + "' (see --help)").toStdString());
+
+                throw HostError (("unexpected argument '" + name + "' (see --help)").toStdString());
+            }
+
+            juce::String value;
+
+            if (spec->valueName != nullptr)
+            {
+                if (inlineValue.has_value())
+                    value = *inlineValue;
+                else if (i + 1 < arguments.size())
+                    value = arguments[++i];
+                else
+                    throw HostError ((name + " needs a value: " + spec->valueName).toStdString());
+            }
+            else if (inlineValue.has_value())
+            {
+                throw HostError ((name + " takes no value").toStdString());
+            }
+
+            spec->apply (context, value);
+        }
+
+        options.dry = context.dry.value_or (dryFileFor (options.output));
+
+        if (options.dry == options.output)
+            throw HostError ("--dry and --output name the same file: " + options.output.getFullPathName().toStdString());
+
+        return options;
+    }
+
+    juce::String usageText()
+    {
+        juce::String text;
+        text << "usage: dazeduv-host [--plugin PATH.vst3] --list\n"
+             << "       dazeduv-host [--plugin PATH.vst3] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
+             << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
+             << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n\n"
+             << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
+             << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
+             << "dry input side by side and prints levels and latency.\n\n";
+
+        for (const auto& spec : optionTable())
+        {
+            const auto left = juce::String (spec.name) + (spec.valueName != nullptr ? " " + juce::String (spec.valueName) : juce::String());
+            text << "  " << left.paddedRight (' ', 34) << spec.help << "\n";
+        }
+
+        return text;
+    }
+}

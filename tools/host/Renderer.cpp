@@ -1,0 +1,133 @@
+#include "Renderer.h"
+
+#include "HostError.h"
+
+namespace dazeduv::host
+{
+    namespace
+    {
+        std::string describeLayout (int inputs, int outputs)
+        {
+            return std::to_string (inputs) + " in / " + std::to_string (outputs) + " out";
+        }
+
+        void setMainBuses (juce::AudioProcessor& processor, int inputs, int outputs)
+        {
+            auto layout = processor.getBusesLayout();
+
+            if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+                throw HostError ("the plug-in has no main audio input or output bus");
+
+            layout.inputBuses.getReference (0) = channelSetFor (inputs);
+            layout.outputBuses.getReference (0) = channelSetFor (outputs);
+
+            if (! processor.setBusesLayout (layout))
+                throw HostError ("the plug-in does not accept the layout " + describeLayout (inputs, outputs));
+        }
+
+        /** Undoes what a render changed on the processor, also when it throws. */
+        struct RenderSession
+        {
+            RenderSession (juce::AudioProcessor& p, const RenderSettings& settings) : processor (p)
+            {
+                processor.releaseResources();
+                processor.setNonRealtime (settings.offline);
+
+                if (settings.playHead != nullptr)
+                {
+                    processor.setPlayHead (settings.playHead);
+                    installedPlayHead = true;
+                }
+            }
+
+            ~RenderSession()
+            {
+                processor.releaseResources();
+
+                if (installedPlayHead)
+                    processor.setPlayHead (nullptr);
+            }
+
+            juce::AudioProcessor& processor;
+            bool installedPlayHead = false;
+
+            JUCE_DECLARE_NON_COPYABLE (RenderSession)
+        };
+    }
+
+    juce::AudioChannelSet channelSetFor (int numChannels)
+    {
+        const auto canonical = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+        return canonical.isDisabled() ? juce::AudioChannelSet::discreteChannels (numChannels) : canonical;
+    }
+
+    juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
+                                     const juce::AudioBuffer<float>& input,
+                                     const RenderSettings& settings)
+    {
+        const auto inputs = input.getNumChannels();
+        const auto outputs = settings.outputChannels;
+        const auto numSamples = input.getNumSamples();
+
+        if (inputs < 1 || outputs < 1)
+            throw HostError ("cannot render " + describeLayout (inputs, outputs));
+
+        if (settings.sampleRate <= 0.0)
+            throw HostError ("cannot render at a sample rate of " + juce::String (settings.sampleRate).toStdString());
+
+        RenderSession session (processor, settings);
+        setMainBuses (processor, inputs, outputs);
+
+        const auto maxBlock = settings.blocks.getMaximumBlockSize();
+        processor.prepareToPlay (settings.sampleRate, maxBlock);
+
+        // Extra buses (side-chains and the like) stay as the plug-in has them and get silence.
+        const auto scratchChannels = juce::jmax (processor.getTotalNumInputChannels(),
+                                                 processor.getTotalNumOutputChannels(), inputs, outputs);
+        juce::AudioBuffer<float> scratch (scratchChannels, maxBlock);
+        juce::AudioBuffer<float> output (outputs, numSamples);
+        juce::MidiBuffer midi;
+
+        auto sizes = settings.blocks.sizes();
+
+        for (int position = 0; position < numSamples;)
+        {
+            const auto blockLength = juce::jmin (sizes.next(), numSamples - position);
+
+            if (settings.beforeBlock)
+                settings.beforeBlock (position, blockLength);
+
+            for (int channel = 0; channel < scratchChannels; ++channel)
+            {
+                if (channel < inputs)
+                    scratch.copyFrom (channel, 0, input, channel, position, blockLength);
+                else
+                    scratch.clear (channel, 0, blockLength);
+            }
+
+            juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratchChannels, blockLength);
+            midi.clear();
+            processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < outputs; ++channel)
+                output.copyFrom (channel, position, scratch, channel, 0, blockLength);
+
+            position += blockLength;
+        }
+
+        return output;
+    }
+
+    juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
+                                     const juce::AudioBuffer<float>& input,
+                                     int outputChannels,
+                                     double sampleRate,
+                                     BlockPlan blocks)
+    {
+        RenderSettings settings;
+        settings.outputChannels = outputChannels;
+        settings.sampleRate = sampleRate;
+        settings.blocks = blocks;
+        return render (processor, input, settings);
+    }
+}

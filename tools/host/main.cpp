@@ -1,0 +1,59 @@
+#include "Commands.h"
+#include "HostError.h"
+#include "HostOptions.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+    constexpr const char* programName = "dazeduv-host";
+
+    int fail (const std::string& message)
+    {
+        std::cerr << programName << ": " << message << std::endl;
+        return 1;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    using namespace dazeduv::host;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        const auto options = parseHostOptions (arguments,
+                                               juce::File::getCurrentWorkingDirectory(),
+                                               juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+        if (options.action == HostAction::help)
+        {
+            std::cout << usageText();
+            return 0;
+        }
+
+        // This thread becomes the message thread, which VST3 wants for loading and setup.
+        const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+        if (options.action == HostAction::list)
+            listPlugin (options, std::cout);
+        else
+            renderWithPlugin (options, std::cout);
+
+        return 0;
+    }
+    catch (const HostError& error)
+    {
+        return fail (error.what());
+    }
+    catch (const std::exception& error)
+    {
+        return fail (std::string ("internal error: ") + error.what());
+    }
+}
