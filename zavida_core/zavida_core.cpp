@@ -3,3 +3,4 @@
 #include "parameters/ParamData.cpp"
 #include "parameters/ParameterManager.cpp"
 #include "state/CompleteTreeReader.cpp"
+#include "dsp/MixableEffectBase.cpp"

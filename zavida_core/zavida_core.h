@@ -32,3 +32,5 @@
 #include "parameters/ParameterManager.h"
 #include "processor/ZavidaPluginProcessor.h"
 #include "state/CompleteTreeReader.h"
+#include "dsp/MixableEffectBase.h"
+#include "dsp/MixableProcessorWrapper.h"

@@ -1,0 +1,178 @@
+#include "BiquadFilter.h"
+
+namespace
+{
+    using Coefficients = BiquadFilter::Coefficients;
+
+    Coefficients bilinearFirstOrder (float theta, bool highPass)
+    {
+        const auto gamma = std::cos (theta) / (1.0f + std::sin (theta));
+        const auto b0 = highPass ? (1.0f + gamma) / 2.0f : (1.0f - gamma) / 2.0f;
+        return { b0, highPass ? -b0 : b0, 0.0, -gamma, 0.0 };
+    }
+
+    Coefficients bilinearSecondOrderHighPass (float theta, float q)
+    {
+        const auto d = (1.0f / q) * 0.5f * std::sin (theta);
+        const auto beta = 0.5f * (1.0f - d) / (1.0f + d);
+        const auto gamma = (0.5f + beta) * std::cos (theta);
+        const auto b1 = -(0.5f + beta + gamma);
+        return { -b1 / 2.0f, b1, -b1 / 2.0f, -2.0f * gamma, 2.0f * beta };
+    }
+
+    Coefficients matchedOnePole (double theta)
+    {
+        const auto d = 2.0 / std::sqrt (std::pow (juce::MathConstants<double>::twoPi / theta, 2.0) + 4.0);
+        const auto c0 = juce::jmax (std::sqrt (d), 0.7071067811865476);
+        const auto c0Squared = c0 * c0;
+        const auto c = std::sqrt ((c0Squared - d * d) * (1.0 - c0Squared))
+                       * std::tan (std::sqrt (1.0 - c0Squared) * theta / (2.0 * c0)) / (1.0 - c0Squared);
+        return { (c + d) / (1.0 + c), (c - d) / (1.0 + c), 0.0, (c - 1.0) / (1.0 + c), 0.0 };
+    }
+
+    Coefficients matchedTwoPole (double theta, double q)
+    {
+        const auto zeta = 1.0 / (2.0 * q);
+        double a1 = 0.0;
+
+        if (q >= 0.5)
+        {
+            a1 = -2.0 * std::exp (-zeta * theta) * std::cos (theta * std::sqrt (1.0 - zeta * zeta));
+        }
+        else
+        {
+            const auto r = std::sqrt (zeta * zeta - 1.0);
+            a1 = -(std::exp (-(zeta + r) * theta) + std::exp (-(zeta - r) * theta));
+        }
+
+        const auto a2 = std::exp (-theta / q);
+
+        auto analogMagnitude = [theta, q] (double omega)
+        {
+            const auto real = theta * theta - omega * omega;
+            const auto imaginary = omega * theta / q;
+            return theta * theta / std::sqrt (real * real + imaginary * imaginary);
+        };
+
+        const auto pi = juce::MathConstants<double>::pi;
+        const auto s = std::abs (1.0 + a1 + a2);
+        const auto f = analogMagnitude (pi / 3.0) * std::sqrt (1.0 + a1 - a2 + a1 * a1 + a1 * a2 + a2 * a2);
+        const auto g = analogMagnitude (2.0 * pi / 3.0) * std::sqrt (1.0 - a1 - a2 + a1 * a1 - a1 * a2 + a2 * a2);
+
+        // Far outside the audio range the matched zeros have no real solution; the
+        // nearest real one keeps the section finite instead of filling it with NaN.
+        const auto b1 = (s - std::sqrt (juce::jmax (0.0, 2.0 * g * g + s * s - 2.0 * f * f))) / 2.0;
+        const auto b2 = (3.0 * (s - b1) - std::sqrt (juce::jmax (0.0, 12.0 * f * f - 3.0 * s * s - 6.0 * s * b1 - 3.0 * b1 * b1))) / 6.0;
+        return { s - b1 - b2, b1, b2, a1, a2 };
+    }
+
+    Coefficients shelf (double theta, double q, double gainDb, bool high)
+    {
+        const auto a = std::pow (10.0, gainDb / 40.0);
+        const auto slopeTerm = 2.0 * std::sinh (static_cast<double> (0.3465735912322998f) / q);
+        const auto inverseSlope = (slopeTerm * slopeTerm - 2.0) / (a + 1.0 / a) + 1.0;
+        const auto alpha = (std::sin (theta) / 2.0) * std::sqrt ((inverseSlope - 1.0) * (a + 1.0 / a) + 2.0);
+        const auto cosine = std::cos (theta);
+        const auto twoRootAAlpha = 2.0 * std::sqrt (a) * alpha;
+
+        if (! high)
+        {
+            const auto den = (a + 1.0) + (a - 1.0) * cosine + twoRootAAlpha;
+            return { a * ((a + 1.0) - (a - 1.0) * cosine + twoRootAAlpha) / den,
+                     2.0 * a * ((a - 1.0) - (a + 1.0) * cosine) / den,
+                     a * ((a + 1.0) - (a - 1.0) * cosine - twoRootAAlpha) / den,
+                     -2.0 * ((a - 1.0) + (a + 1.0) * cosine) / den,
+                     ((a + 1.0) + (a - 1.0) * cosine - twoRootAAlpha) / den };
+        }
+
+        const auto den = (a + 1.0) - (a - 1.0) * cosine + twoRootAAlpha;
+        return { a * ((a + 1.0) + (a - 1.0) * cosine + twoRootAAlpha) / den,
+                 -2.0 * a * ((a - 1.0) + (a + 1.0) * cosine) / den,
+                 a * ((a + 1.0) + (a - 1.0) * cosine - twoRootAAlpha) / den,
+                 2.0 * ((a - 1.0) - (a + 1.0) * cosine) / den,
+                 ((a + 1.0) - (a - 1.0) * cosine - twoRootAAlpha) / den };
+    }
+}
+
+BiquadFilter::Coefficients BiquadFilter::design (int type, double frequency, double q, double gainDb, double sampleRate)
+{
+    const auto limited = juce::jlimit (1.0e-3, maximumFrequencyRatio * sampleRate, frequency);
+    const auto theta = juce::MathConstants<double>::twoPi * limited / sampleRate;
+
+    switch (type)
+    {
+        case firstOrderLowPass:         return bilinearFirstOrder (static_cast<float> (theta), false);
+        case firstOrderHighPass:        return bilinearFirstOrder (static_cast<float> (theta), true);
+        case secondOrderHighPass:       return bilinearSecondOrderHighPass (static_cast<float> (theta), static_cast<float> (q));
+        case matchedFirstOrderLowPass:  return matchedOnePole (theta);
+        case matchedSecondOrderLowPass: return matchedTwoPole (theta, q);
+        case lowShelf:                  return shelf (theta, q, gainDb, false);
+        case highShelf:                 return shelf (theta, q, gainDb, true);
+        default:                        return {};
+    }
+}
+
+void BiquadFilter::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    updateCoefficients();
+    resetState();
+}
+
+void BiquadFilter::updateCoefficients()
+{
+    coefficients = design (type, frequency, q, gainDb, sampleRate);
+}
+
+void BiquadFilter::configure (int newType, double newFrequency, double newQ, double newGainDb)
+{
+    if (newType == type && juce::approximatelyEqual (newFrequency, frequency)
+        && juce::approximatelyEqual (newQ, q) && juce::approximatelyEqual (newGainDb, gainDb))
+        return;
+
+    type = newType;
+    frequency = newFrequency;
+    q = newQ;
+    gainDb = newGainDb;
+    updateCoefficients();
+}
+
+void BiquadFilter::resetState() noexcept
+{
+    state.fill ({});
+}
+
+void BiquadFilter::clearIfNotFinite (ChannelState& s) noexcept
+{
+    // One non-finite sample would otherwise circulate in the feedback path for ever.
+    if (! (std::isfinite (s.y1) && std::isfinite (s.y2) && std::isfinite (s.x1) && std::isfinite (s.x2)))
+        s = {};
+}
+
+void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (state.size()));
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& s = state[static_cast<size_t> (channel)];
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = step (s, samples[i]);
+
+        clearIfNotFinite (s);
+    }
+}
+
+float BiquadFilter::processSample (float sample, int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, static_cast<int> (state.size())))
+        return sample;
+
+    auto& s = state[static_cast<size_t> (channel)];
+    const auto output = step (s, sample);
+    clearIfNotFinite (s);
+    return output;
+}

@@ -1,0 +1,119 @@
+#include "Compressor.h"
+
+namespace
+{
+    constexpr float silentDb = -100.0f;
+}
+
+void Compressor::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    envelope.resize (spec.numChannels, 0.0f);
+    sampleRate = static_cast<float> (spec.sampleRate);
+    updateSteps();
+}
+
+void Compressor::setThreshold (float db)
+{
+    threshold = db;
+    updateKnee();
+}
+
+void Compressor::setKnee (float db)
+{
+    knee = db;
+    updateKnee();
+}
+
+void Compressor::setRatio (float newRatio)
+{
+    ratio = newRatio;
+    slope = limiterMode ? 1.0f : 1.0f - 1.0f / ratio;
+}
+
+void Compressor::setLimiterMode (bool on)
+{
+    limiterMode = on;
+    slope = limiterMode ? 1.0f : 1.0f - 1.0f / ratio;
+}
+
+void Compressor::setAttack (float ms)
+{
+    attackMs = ms;
+    updateSteps();
+}
+
+void Compressor::setRelease (float ms)
+{
+    releaseMs = ms;
+    updateSteps();
+}
+
+void Compressor::updateKnee()
+{
+    kneeUpper = threshold + knee / 2.0f;
+    kneeLower = threshold - knee / 2.0f;
+}
+
+float Compressor::stepFor (float timeMs) const
+{
+    return timeMs == 0.0f ? 1.0e13f : slewRangeDb / (timeMs / (1000.0f / sampleRate));
+}
+
+void Compressor::updateSteps()
+{
+    attackStep = stepFor (attackMs);
+    releaseStep = stepFor (releaseMs);
+}
+
+float Compressor::targetReduction (float level) const noexcept
+{
+    if (knee > 0.0f && kneeLower <= level && level <= kneeUpper)
+    {
+        const auto over = level - kneeLower;
+        return slope * over * over / (2.0f * knee);
+    }
+
+    return juce::jmax (0.0f, slope * (level - threshold));
+}
+
+float Compressor::detectorLevel (const juce::AudioBuffer<float>& buffer, int index) const noexcept
+{
+    const auto& source = sidechain != nullptr ? *sidechain : buffer;
+
+    if (source.hasBeenCleared() || source.getNumChannels() == 0 || index >= source.getNumSamples())
+        return silentDb;
+
+    auto peak = 0.0f;
+
+    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+        peak = juce::jmax (peak, std::abs (source.getSample (channel, index)));
+
+    return peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), silentDb) : silentDb;
+}
+
+void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    if (envelope.empty())
+        return;
+
+    auto envelopeDb = envelope.front();
+    const auto numChannels = buffer.getNumChannels();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto target = targetReduction (detectorLevel (buffer, i));
+
+        // a non-finite detector level holds the envelope rather than poisoning it
+        if (std::isfinite (target))
+            envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
+                                             : juce::jmax (envelopeDb - releaseStep, target);
+
+        const auto gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.getWritePointer (channel)[i] *= gain;
+    }
+
+    envelope.front() = envelopeDb;
+    gainReductionDb.store (-envelopeDb, std::memory_order_relaxed);
+}

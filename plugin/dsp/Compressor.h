@@ -1,0 +1,54 @@
+#pragma once
+
+#include <zavida_core/zavida_core.h>
+
+/** A feed-forward, stereo-linked peak compressor with a soft knee and attack and
+    release that move linearly in decibels, optionally driven by a sidechain. */
+class Compressor : public zavida::MixableEffectBase
+{
+public:
+    void initialize (const juce::dsp::ProcessSpec& spec) override;
+    void processBuffer (juce::AudioBuffer<float>& buffer) override;
+
+    void setThreshold (float db);
+    void setKnee (float db);
+    void setRatio (float newRatio);
+    void setLimiterMode (bool on);
+    void setAttack (float ms);
+    void setRelease (float ms);
+    void setSidechain (const juce::AudioBuffer<float>* buffer) noexcept { sidechain = buffer; }
+
+    /** The reduction the gain computer asks for at a detector level, in dB (>= 0). */
+    float targetReduction (float levelDb) const noexcept;
+
+    float getThreshold() const noexcept { return threshold; }
+    float getKneeLower() const noexcept { return kneeLower; }
+    float getKneeUpper() const noexcept { return kneeUpper; }
+    float getSlope() const noexcept { return slope; }
+    float getAttackStep() const noexcept { return attackStep; }
+    float getReleaseStep() const noexcept { return releaseStep; }
+    float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
+
+private:
+    void updateKnee();
+    void updateSteps();
+    float stepFor (float timeMs) const;
+    float detectorLevel (const juce::AudioBuffer<float>& buffer, int index) const noexcept;
+
+    float threshold = 0.0f;
+    float ratio = 4.0f;
+    float knee = 0.0f;
+    float kneeUpper = 0.0f;
+    float kneeLower = 0.0f;
+    float slope = 1.0f;
+    bool limiterMode = false;
+    std::atomic<float> gainReductionDb { 0.0f };
+    const juce::AudioBuffer<float>* sidechain = nullptr;
+    std::vector<float> envelope;
+    float slewRangeDb = 20.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 100.0f;
+    float attackStep = 0.0f;
+    float releaseStep = 0.0f;
+    float sampleRate = 12345.0f;
+};

@@ -1,0 +1,61 @@
+#include "HighOrderFilter.h"
+
+void HighOrderFilter::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    for (auto& section : sections)
+        section.prepare (spec);
+
+    updateFilters();
+}
+
+void HighOrderFilter::updateFilters()
+{
+    const auto n = juce::jlimit (1, maximumOrder, order);
+    const auto activeSections = (n + 1) / 2;
+    const auto isOdd = (n % 2) == 1;
+    const auto pi = juce::MathConstants<double>::pi;
+
+    for (int k = 1; k <= static_cast<int> (numSections); ++k)
+    {
+        auto& section = sections[static_cast<size_t> (k - 1)];
+        const auto isActive = k <= activeSections;
+
+        // set every time: a section switched off before its first preparation must
+        // still start its fade once its ramp exists
+        section.setIsPowered (isActive);
+
+        if (! isActive)
+            continue;
+
+        const auto isLastOfOdd = isOdd && k == activeSections;
+        int design = 4;
+
+        if (type == lowPass)
+            design = isLastOfOdd ? BiquadFilter::matchedFirstOrderLowPass : BiquadFilter::matchedSecondOrderLowPass;
+        else if (type == highPass)
+            design = isLastOfOdd ? BiquadFilter::firstOrderHighPass : BiquadFilter::secondOrderHighPass;
+
+        const auto butterworthQ = 1.0 / (2.0 * std::sin ((2 * k - 1) * pi / (2.0 * n)));
+        const auto sectionQ = k == 1 ? (q / 0.7071067811865475) * butterworthQ : butterworthQ;
+
+        // first-order sections ignore Q, so they keep theirs and are not recomputed for it
+        section.configure (design,
+                           static_cast<double> (static_cast<float> (frequency)),
+                           isLastOfOdd ? section.getQ() : sectionQ,
+                           static_cast<double> (static_cast<float> (gainDb)));
+    }
+}
+
+void HighOrderFilter::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    for (auto& section : sections)
+        section.process (buffer);
+}
+
+float HighOrderFilter::processSample (float sample, int channel)
+{
+    for (auto& section : sections)
+        sample = section.process (sample, channel);
+
+    return sample;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "HighOrderFilter.h"
+
+/** Splits a signal into a low and a high band with a second-order crossover made
+    of four first-order filters. */
+class SingleSplit
+{
+public:
+    SingleSplit();
+
+    void init (const juce::dsp::ProcessSpec& spec);
+    void setSplitFrequency (float hz);
+
+    /** Fills the two bands from the buffer and leaves the buffer as it was. */
+    void splitBuffer (const juce::AudioBuffer<float>& buffer);
+
+    juce::AudioBuffer<float> lowBuffer;
+    juce::AudioBuffer<float> highBuffer;
+    HighOrderFilter lowPass1;
+    HighOrderFilter lowPass2;
+    HighOrderFilter highPass1;
+    HighOrderFilter highPass2;
+};

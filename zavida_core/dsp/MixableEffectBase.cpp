@@ -1,0 +1,190 @@
+namespace zavida
+{
+    namespace
+    {
+        constexpr float silentDb = -100.0f;
+    }
+
+    MixableEffectBase::MixableEffectBase()
+    {
+        setMix (100.0);
+    }
+
+    float MixableEffectBase::wetGainForDb (float db) noexcept
+    {
+        return db > silentDb ? std::pow (10.0f, db * 0.05f) : 0.0f;
+    }
+
+    void MixableEffectBase::setIsPowered (bool on)
+    {
+        isPowered = on;
+        setMix (mixPercent);
+        fullyDryPending = ! on;
+    }
+
+    void MixableEffectBase::setMix (double percent)
+    {
+        mixPercent = percent;
+
+        const auto effective = (isPowered ? 1.0 : 0.0) * percent / 100.0;
+        const auto target = effective > 0.0 ? juce::jmax (20.0 * std::log10 (effective), -100.0) : -100.0;
+
+        for (auto& smoother : mixSmoothers)
+            smoother.setTargetValue (static_cast<float> (target));
+    }
+
+    void MixableEffectBase::prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        mixSmoothers.resize (spec.numChannels);
+
+        const auto steps = static_cast<int> (std::floor (rampSeconds * spec.sampleRate));
+
+        for (auto& smoother : mixSmoothers)
+            smoother.reset (steps);
+
+        sampleRate = spec.sampleRate;
+
+        // room for a whole block up front, so mixing never allocates on the audio thread
+        const auto numChannels = static_cast<int> (spec.numChannels);
+        const auto maximumBlock = static_cast<int> (spec.maximumBlockSize);
+        dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
+                           juce::jmax (maximumBlock, dryBuffer.getNumSamples()), false, false, true);
+        dryGains.reserve (spec.maximumBlockSize);
+        wetGains.reserve (spec.maximumBlockSize);
+
+        initialize (spec);
+    }
+
+    float MixableEffectBase::getCurrentWetDb() const noexcept
+    {
+        return mixSmoothers.empty() ? 0.0f : mixSmoothers.front().getCurrentValue();
+    }
+
+    bool MixableEffectBase::isRamping() const noexcept
+    {
+        return ! mixSmoothers.empty() && mixSmoothers.front().isSmoothing();
+    }
+
+    bool MixableEffectBase::isFullyDry() const noexcept
+    {
+        return (! isPowered || mixPercent == 0.0)
+               && ! mixSmoothers.empty()
+               && static_cast<int> (mixSmoothers.front().getCurrentValue()) == -100;
+    }
+
+    bool MixableEffectBase::isFullyWet() const noexcept
+    {
+        return mixSmoothers.empty()
+               || ((isPowered ? 1.0 : 0.0) * mixPercent == 100.0
+                   && mixSmoothers.front().getCurrentValue() == 0.0f
+                   && ! mixSmoothers.front().isSmoothing());
+    }
+
+    void MixableEffectBase::runFullyDryCallback()
+    {
+        if (onFullyDry && fullyDryPending)
+        {
+            onFullyDry();
+            fullyDryPending = false;
+        }
+    }
+
+    void MixableEffectBase::process (juce::AudioBuffer<float>& buffer)
+    {
+        process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    }
+
+    void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (channels, numChannels, numSamples);
+
+        preProcessBuffer (buffer);
+
+        if (isFullyDry())
+        {
+            runFullyDryCallback();
+            processBufferDry (buffer);
+            postProcessBuffer (buffer);
+            return;
+        }
+
+        if (isFullyWet())
+        {
+            processBuffer (buffer);
+            postProcessBuffer (buffer);
+            return;
+        }
+
+        dryBuffer.setSize (numChannels, numSamples, true, false, true);
+        updateMixGains();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+        processBuffer (buffer);
+        processBufferDry (dryBuffer);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = buffer.getWritePointer (channel);
+            juce::FloatVectorOperations::multiply (out, wetGains.data(), numSamples);
+            juce::FloatVectorOperations::addWithMultiply (out, dryBuffer.getReadPointer (channel), dryGains.data(), numSamples);
+        }
+
+        postProcessBuffer (buffer);
+    }
+
+    void MixableEffectBase::updateMixGains()
+    {
+        const auto numSamples = static_cast<size_t> (dryBuffer.getNumSamples());
+        wetGains.resize (numSamples);
+        dryGains.resize (numSamples);
+
+        if (mixSmoothers.empty())
+            return;
+
+        auto& smoother = mixSmoothers.front();
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto wet = wetGainForDb (smoother.getNextValue());
+            wetGains[i] = wet;
+            dryGains[i] = 1.0f - wet;
+
+            if (! smoother.isSmoothing())
+            {
+                std::fill (wetGains.begin() + static_cast<std::ptrdiff_t> (i), wetGains.end(), wet);
+                std::fill (dryGains.begin() + static_cast<std::ptrdiff_t> (i), dryGains.end(), 1.0f - wet);
+                break;
+            }
+        }
+
+        // every channel shares the first channel's ramp in block processing
+        for (size_t channel = 1; channel < mixSmoothers.size(); ++channel)
+            mixSmoothers[channel] = smoother;
+    }
+
+    float MixableEffectBase::process (float sample, int channel)
+    {
+        const auto x = preProcessSample (sample, channel);
+
+        if (! juce::isPositiveAndBelow (channel, static_cast<int> (mixSmoothers.size())))
+            return processSample (x, channel);
+
+        auto& smoother = mixSmoothers[static_cast<size_t> (channel)];
+
+        if (smoother.getCurrentValue() == silentDb && ! smoother.isSmoothing())
+        {
+            runFullyDryCallback();
+            return processSampleDry (x, channel);
+        }
+
+        if (smoother.getCurrentValue() == 0.0f && ! smoother.isSmoothing())
+            return processSample (x, channel);
+
+        const auto wetIn = processSample (x, channel);
+        const auto dryIn = processSampleDry (x, channel);
+        const auto wet = wetGainForDb (smoother.getNextValue());
+        return postProcessSample (dryIn * (1.0f - wet) + wetIn * wet, channel);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+namespace zavida
+{
+    /** The base of every processing block: a power switch, a dry/wet mix smoothed in
+        decibels, a copy of the dry input and a fixed order of hooks around the block's
+        own processing. A block switched off fades to its dry path and then stops
+        running its wet processing, so switched-off blocks cost almost nothing. */
+    class MixableEffectBase
+    {
+    public:
+        MixableEffectBase();
+        virtual ~MixableEffectBase() = default;
+
+        virtual void setIsPowered (bool on);
+        virtual void initialize (const juce::dsp::ProcessSpec& spec) = 0;
+        virtual void processBuffer (juce::AudioBuffer<float>& buffer) = 0;
+        virtual void processBufferDry (juce::AudioBuffer<float>&) {}
+        virtual void preProcessBuffer (juce::AudioBuffer<float>&) {}
+        virtual void postProcessBuffer (juce::AudioBuffer<float>&) {}
+        virtual float processSample (float sample, int) { return sample; }
+        virtual float processSampleDry (float sample, int) { return sample; }
+        virtual float preProcessSample (float sample, int) { return sample; }
+        virtual float postProcessSample (float sample, int) { return sample; }
+
+        void setMix (double percent);
+        void updateMixGains();
+        void process (float* const* channels, int numChannels, int numSamples);
+        void process (juce::AudioBuffer<float>& buffer);
+        float process (float sample, int channel);
+        void prepare (const juce::dsp::ProcessSpec& spec);
+
+        bool getIsPowered() const noexcept { return isPowered; }
+        double getMixPercent() const noexcept { return mixPercent; }
+
+        /** The wet level of the first channel's ramp, in dB (-100 is silent). */
+        float getCurrentWetDb() const noexcept;
+        bool isRamping() const noexcept;
+
+    protected:
+        double rampSeconds = 0.035;
+        juce::AudioBuffer<float> dryBuffer;
+        bool isPowered = true;
+        double mixPercent = 100.0;
+        double sampleRate = 48000.0;
+        bool fullyDryPending = false;
+        std::function<void()> onFullyDry;
+        std::vector<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>> mixSmoothers;
+        std::vector<float> dryGains;
+        std::vector<float> wetGains;
+
+    private:
+        static float wetGainForDb (float db) noexcept;
+        bool isFullyDry() const noexcept;
+        bool isFullyWet() const noexcept;
+        void runFullyDryCallback();
+    };
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace zavida
+{
+    /** Turns a framework processor (such as juce::dsp::Gain) into a mixable block. */
+    template <typename Processor>
+    class MixableProcessorWrapper : public MixableEffectBase
+    {
+    public:
+        void initialize (const juce::dsp::ProcessSpec& spec) override
+        {
+            processor.prepare (spec);
+        }
+
+        void processBuffer (juce::AudioBuffer<float>& buffer) override
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        Processor processor;
+    };
+}
