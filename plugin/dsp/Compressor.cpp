@@ -99,6 +99,10 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
     auto envelopeDb = envelope.front();
     const auto numChannels = buffer.getNumChannels();
 
+    // the gain is recomputed only when the envelope moved
+    auto gainDb = 0.0f;
+    auto gain = 1.0f;
+
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto target = targetReduction (detectorLevel (buffer, i));
@@ -108,7 +112,11 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
             envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
                                              : juce::jmax (envelopeDb - releaseStep, target);
 
-        const auto gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
+        if (envelopeDb != gainDb)
+        {
+            gainDb = envelopeDb;
+            gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
+        }
 
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.getWritePointer (channel)[i] *= gain;

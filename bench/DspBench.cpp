@@ -1,0 +1,101 @@
+// CPU cost of the DSP blocks at 48 kHz stereo. "cpu_per_audio_s" is the CPU time one
+// second of audio takes; the reference, one JUCE biquad per channel over the same
+// audio, runs in the same process so ratios between the rows stay meaningful.
+#include <ControlModule.h>
+#include <SafetyLimiter.h>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    juce::AudioBuffer<float> noiseBlock (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::Random random (1);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+        return buffer;
+    }
+
+    juce::dsp::ProcessSpec specFor (int blockSize)
+    {
+        return { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
+    }
+
+    void reportAudioRate (benchmark::State& state, int blockSize)
+    {
+        state.counters["cpu_per_audio_s"] = benchmark::Counter (blockSize / sampleRate,
+                                                                benchmark::Counter::kIsIterationInvariantRate
+                                                                    | benchmark::Counter::kInvert);
+    }
+
+    /** Processes a fresh copy of noise each block, so the work is the same every time. */
+    template <typename Process>
+    void runBlocks (benchmark::State& state, Process&& process)
+    {
+        const auto blockSize = static_cast<int> (state.range (0));
+        const auto source = noiseBlock (blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            process (buffer);
+            benchmark::ClobberMemory();
+        }
+
+        reportAudioRate (state, blockSize);
+    }
+
+    void ReferenceBiquad (benchmark::State& state)
+    {
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filter;
+        filter.state = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 5000.0);
+        filter.prepare (specFor (static_cast<int> (state.range (0))));
+
+        runBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+    }
+
+    void ControlModuleAtDefaults (benchmark::State& state)
+    {
+        ControlModule module;
+        module.inputGain.processor.setGainLinear (1.0f);
+        module.outputGain.processor.setGainLinear (1.0f);
+        module.distortion.outputGain.processor.setGainLinear (juce::Decibels::decibelsToGain (-8.5f));
+        module.distortion.driveGain = juce::Decibels::decibelsToGain (30.0);
+        module.distortion.setToneSplitFrequency (4898.98f);
+        module.lowCut.frequency = 20.0;
+        module.highCut.frequency = 19999.998;
+        module.prepare (specFor (static_cast<int> (state.range (0))));
+        module.distortion.setMix (25.0);
+        module.chopCompressor.setThreshold (-27.0f);
+        module.chopCompressor.setRelease (30.0f);
+        module.chopLimiter.setThreshold (-17.0f);
+
+        runBlocks (state, [&] (juce::AudioBuffer<float>& buffer) { module.process (buffer); });
+    }
+
+    void SafetyLimiterOn (benchmark::State& state)
+    {
+        SafetyLimiter limiter;
+        limiter.prepare (specFor (static_cast<int> (state.range (0))));
+        runBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+        {
+            buffer.applyGain (3.0f);
+            limiter.process (buffer);
+        });
+    }
+}
+
+BENCHMARK (ReferenceBiquad)->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (ControlModuleAtDefaults)->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (SafetyLimiterOn)->Arg (64)->Arg (128)->Arg (512);
