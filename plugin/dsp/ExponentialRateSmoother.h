@@ -15,8 +15,11 @@ public:
         auto& value = state[static_cast<size_t> (channel)];
         const auto coefficient = target > value ? riseCoeff : fallCoeff;
 
-        // a coefficient of 1 means "follow at once", which must land on the target exactly
-        value = coefficient >= 1.0f ? target : value + (target - value) * coefficient;
+        // A coefficient of 1 means "follow at once", which must land on the target exactly.
+        // A step too small to change a float would leave the value stalled short of its
+        // target for ever (70 us short of a 250 ms delay time): it lands there instead.
+        const auto next = value + (target - value) * coefficient;
+        value = (coefficient >= 1.0f || next == value) ? target : next;
         return value;
     }
 

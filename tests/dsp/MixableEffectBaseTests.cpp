@@ -158,4 +158,9 @@ TEST (ExponentialRateSmoother, ZeroTimeFollowsAtOnceAndOtherTimesUseTheirCoeffic
     EXPECT_EQ (smoother.advance (1, 0.7f), 0.7f);
     EXPECT_FLOAT_EQ (smoother.advance (1, 0.2f), 0.7f + (0.2f - 0.7f) * smoother.fallCoeff);
     EXPECT_EQ (smoother.state[0], 0.0f);
+
+    for (int i = 0; i < 48000 * 20; ++i)
+        smoother.advance (0, 250.0f);
+
+    EXPECT_EQ (smoother.state[0], 250.0f); // lands on its target rather than stalling below it
 }

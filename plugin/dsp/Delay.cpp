@@ -1,0 +1,155 @@
+#include "Delay.h"
+
+SyncedDelay::SyncedDelay()
+{
+    feedbackFilter.type = HighOrderFilter::lowPass;
+    feedbackFilter.order = 1;
+    feedbackFilter.frequency = 5000.0;
+
+    feedback.setCurrentAndTargetValue (0.0f);
+    inputFade.setCurrentAndTargetValue (1.0f);
+
+    for (auto* smoother : { &timeSmootherLeft, &timeSmootherRight })
+    {
+        smoother->riseMs = 200.0f;
+        smoother->fallMs = 200.0f;
+    }
+}
+
+void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+
+    // one channel a line: each side has a line of its own
+    const juce::dsp::ProcessSpec lineSpec { spec.sampleRate, spec.maximumBlockSize, 1 };
+    const auto fourSeconds = static_cast<int> (4.0 * spec.sampleRate);
+
+    for (auto* line : { &delayLeft, &delayRight })
+    {
+        line->setMaximumDelayInSamples (fourSeconds);
+        line->prepare (lineSpec);
+    }
+
+    maximumDelaySamples = { fourSeconds, fourSeconds };
+
+    // the write path always runs two channels through the filter, even for a mono bus
+    feedbackFilter.prepare ({ spec.sampleRate, spec.maximumBlockSize, juce::jmax (2u, spec.numChannels) });
+    timeSmootherLeft.init (spec);
+    timeSmootherRight.init (spec);
+    inputFade.reset (static_cast<int> (std::floor (spec.sampleRate * 0.02)));
+}
+
+float SyncedDelay::noteLengthMs (int noteValue, float tempo) noexcept
+{
+    const auto beat = 60000.0f / tempo;
+
+    switch (noteValue)
+    {
+        case thirtySecondTriplet: return beat / 8.0f * 2.0f / 3.0f;
+        case thirtySecond:        return beat / 8.0f;
+        case dottedThirtySecond:  return beat / 8.0f * 1.5f;
+        case sixteenthTriplet:    return beat / 4.0f * 2.0f / 3.0f;
+        case sixteenth:           return beat / 4.0f;
+        case dottedSixteenth:     return beat / 4.0f * 1.5f;
+        case eighthTriplet:       return beat / 2.0f * 2.0f / 3.0f;
+        case eighth:              return beat / 2.0f;
+        case dottedEighth:        return beat * 0.75f;
+        case quarterTriplet:      return beat * 2.0f / 3.0f;
+        case quarter:             return beat;
+        case dottedQuarter:       return beat * 1.5f;
+        case halfTriplet:         return beat * 4.0f / 3.0f;
+        case half:                return beat * 2.0f;
+        case dottedHalf:          return beat * 3.0f;
+        case whole:               return beat * 4.0f;
+        case twoWholes:           return beat * 8.0f;
+        case fourWholes:          return beat * 16.0f;
+        default:                  return -1.0f;
+    }
+}
+
+void SyncedDelay::setBpm (float newBpm) noexcept
+{
+    if (std::isfinite (newBpm) && newBpm > 0.0f)
+        bpm = juce::jlimit (minimumBpm, maximumBpm, newBpm);
+}
+
+void SyncedDelay::setSyncTime (int noteValue, Channel channel)
+{
+    (channel == left ? syncTimeLeft : syncTimeRight) = noteValue;
+
+    if (const auto length = noteLengthMs (noteValue, bpm); length >= 0.0f)
+        syncedTimeMs[static_cast<size_t> (channel)] = length;
+
+    growLineIfNeeded (delayLeft, maximumDelaySamples[left], syncedTimeMs[left]);
+    growLineIfNeeded (delayRight, maximumDelaySamples[right], syncedTimeMs[right]);
+}
+
+void SyncedDelay::growLineIfNeeded (Line& line, int& maximumSamples, float timeMs)
+{
+    const auto needed = juce::jmin (static_cast<double> (timeMs) * 0.001 * sampleRate, longestLineSeconds * sampleRate);
+
+    if (needed > maximumSamples)
+    {
+        // the one allocation this block makes on the audio thread: a very slow tempo
+        maximumSamples = static_cast<int> (needed);
+        line.setMaximumDelayInSamples (maximumSamples);
+    }
+}
+
+int SyncedDelay::getMaximumDelaySamples (Channel channel) const noexcept
+{
+    return maximumDelaySamples[static_cast<size_t> (channel)];
+}
+
+void SyncedDelay::changeRouting (int newRouting)
+{
+    if (newRouting != routing)
+        pendingRouting = newRouting;
+
+    inputFade.setTargetValue (0.0f);
+}
+
+void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = buffer.getNumChannels();
+
+    if (numChannels == 0)
+        return;
+
+    auto* leftSamples = buffer.getWritePointer (0);
+    auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
+    const auto samplesPerMs = static_cast<float> (0.001 * sampleRate);
+
+    for (int j = 0; j < buffer.getNumSamples(); ++j)
+    {
+        const auto inLeft = leftSamples[j];
+        const auto inRight = rightSamples[j];
+        const auto fade = inputFade.getNextValue();
+
+        const auto timeLeft = timeSmootherLeft.advance (0, syncedTimeMs[left]);
+        const auto timeRight = timeSmootherRight.advance (0, syncedTimeMs[right]);
+        const auto echoLeft = delayLeft.popSample (0, timeLeft * samplesPerMs);
+        const auto echoRight = delayRight.popSample (0, timeRight * samplesPerMs);
+
+        const auto amount = feedback.getNextValue();
+        const auto fedLeft = amount * echoLeft;
+        const auto fedRight = amount * echoRight;
+        const auto crossed = routing == 2;
+
+        const auto toLeft = feedbackFilter.process ((crossed ? fedRight : fedLeft) + inLeft, 0);
+        const auto toRight = feedbackFilter.process ((crossed ? fedLeft : fedRight) + inRight, 1);
+
+        // soft saturation that peaks at |z| = 0.5 keeps full feedback bounded
+        delayLeft.pushSample (0, toLeft * fade / (1.0f + 4.0f * toLeft * toLeft));
+        delayRight.pushSample (0, toRight * fade / (1.0f + 4.0f * toRight * toRight));
+
+        if (inputFade.getTargetValue() == 0.0f && ! inputFade.isSmoothing())
+        {
+            inputFade.setTargetValue (1.0f);
+            routing = pendingRouting;
+        }
+
+        leftSamples[j] = echoLeft;
+        rightSamples[j] = echoRight;
+    }
+}

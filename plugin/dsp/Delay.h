@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ExponentialRateSmoother.h"
+#include "HighOrderFilter.h"
+
+/** A tempo-synchronised stereo feedback delay. It outputs only the echoes. */
+class SyncedDelay : public zavida::MixableEffectBase
+{
+public:
+    enum Channel
+    {
+        left = 0,
+        right = 1
+    };
+
+    enum SyncTime
+    {
+        thirtySecondTriplet = 0,
+        thirtySecond,
+        dottedThirtySecond,
+        sixteenthTriplet,
+        sixteenth,
+        dottedSixteenth,
+        eighthTriplet,
+        eighth,
+        dottedEighth,
+        quarterTriplet,
+        quarter,
+        dottedQuarter,
+        halfTriplet,
+        half,
+        dottedHalf,
+        whole,
+        twoWholes,
+        fourWholes
+    };
+
+    /** Tempi a host may report outside this range are held at its ends. */
+    static constexpr float minimumBpm = 5.0f;
+    static constexpr float maximumBpm = 999.0f;
+
+    /** No line ever grows beyond this, whatever the tempo. */
+    static constexpr double longestLineSeconds = 60.0;
+
+    SyncedDelay();
+
+    void initialize (const juce::dsp::ProcessSpec& spec) override;
+    void processBuffer (juce::AudioBuffer<float>& buffer) override;
+
+    void setSyncTime (int noteValue, Channel channel);
+
+    /** Takes a host tempo; values that are not a usable tempo keep the previous one. */
+    void setBpm (float newBpm) noexcept;
+
+    /** The length of a note value at a tempo, in ms; -1 for values outside the table. */
+    static float noteLengthMs (int noteValue, float bpm) noexcept;
+
+    void setFeedback (float amount) { feedback.setTargetValue (amount); }
+
+    /** Routing changes wait for the write path to fade out. */
+    void changeRouting (int newRouting);
+
+    int getMaximumDelaySamples (Channel channel) const noexcept;
+    float getSyncedTimeMs (Channel channel) const noexcept { return syncedTimeMs[static_cast<size_t> (channel)]; }
+    int getSyncTime (Channel channel) const noexcept { return channel == left ? syncTimeLeft : syncTimeRight; }
+    int getRouting() const noexcept { return routing; }
+    int getPendingRouting() const noexcept { return pendingRouting; }
+    float getBpm() const noexcept { return bpm; }
+
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran>;
+
+    Line delayLeft;
+    Line delayRight;
+    HighOrderFilter feedbackFilter;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedback;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputFade;
+    ExponentialRateSmoother timeSmootherLeft;
+    ExponentialRateSmoother timeSmootherRight;
+
+private:
+    void growLineIfNeeded (Line& line, int& maximumSamples, float timeMs);
+
+    int routing = 0;
+    int pendingRouting = 0;
+    int syncTimeLeft = fourWholes;
+    int syncTimeRight = fourWholes;
+    float bpm = 120.0f;
+    std::array<float, 2> syncedTimeMs { 100.0f, 100.0f };
+    std::array<int, 2> maximumDelaySamples { 0, 0 };
+    double sampleRate = 48000.0;
+};

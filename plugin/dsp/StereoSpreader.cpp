@@ -1,0 +1,37 @@
+#include "StereoSpreader.h"
+
+StereoSpreader::StereoSpreader()
+{
+    spreadSmoother.riseMs = 10.0f;
+    spreadSmoother.fallMs = 100.0f;
+}
+
+void StereoSpreader::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    line.prepare (spec);
+    line.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.05 * spec.sampleRate)));
+    spreadSmoother.init (spec);
+}
+
+void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (spreadSmoother.state.size()));
+    const auto delay = juce::jlimit (0.0f, static_cast<float> (line.getMaximumDelayInSamples()),
+                                     static_cast<float> (delayMs * sampleRate * 0.001));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto sign = channel == 0 ? 1.0f : -1.0f;
+
+        for (int j = 0; j < buffer.getNumSamples(); ++j)
+        {
+            const auto x = samples[j];
+            line.pushSample (channel, x);
+            const auto echo = line.popSample (channel, delay);
+            const auto amount = spreadSmoother.advance (channel, spreadAmount);
+            samples[j] = (1.0f - amount) * x + sign * amount * echo;
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#include "VibratoSplitter.h"
+
+void VibratoSplitter::initialize (const juce::dsp::ProcessSpec& spec)
+{
+    modulatedDelay.prepare (spec);
+    modulatedDelay.setMaximumDelayInSamples (static_cast<int> (std::ceil (spec.sampleRate * 0.001 * 7.0)));
+    maxDepthSamples = static_cast<float> (0.007 * spec.sampleRate);
+    phase = { juce::MathConstants<float>::halfPi, 0.0f };
+
+    const auto increment = static_cast<float> (juce::MathConstants<double>::twoPi * 0.5 / spec.sampleRate);
+    phaseIncrement = { increment, increment };
+}
+
+void VibratoSplitter::processBuffer (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (phase.size()));
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        auto& channelPhase = phase[static_cast<size_t> (channel)];
+        const auto increment = phaseIncrement[static_cast<size_t> (channel)];
+
+        for (int j = 0; j < buffer.getNumSamples(); ++j)
+        {
+            modulatedDelay.pushSample (channel, samples[j]);
+            samples[j] = modulatedDelay.popSample (channel, (0.5f * std::sin (channelPhase) + 0.5f) * maxDepthSamples * depth);
+            channelPhase += increment;
+
+            if (channelPhase > twoPi)
+                channelPhase -= twoPi;
+        }
+    }
+}

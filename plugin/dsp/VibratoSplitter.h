@@ -1,0 +1,18 @@
+#pragma once
+
+#include <zavida_core/zavida_core.h>
+
+/** A slow stereo vibrato: a delay swept between 0 and 7 ms by a 0.5 Hz sine, the
+    two channels a quarter period apart. Outputs only the modulated signal. */
+class VibratoSplitter : public zavida::MixableEffectBase
+{
+public:
+    void initialize (const juce::dsp::ProcessSpec& spec) override;
+    void processBuffer (juce::AudioBuffer<float>& buffer) override;
+
+    float maxDepthSamples = 0.0f;
+    float depth = 1.0f;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> modulatedDelay;
+    std::array<float, 2> phase { juce::MathConstants<float>::halfPi, 0.0f };
+    std::array<float, 2> phaseIncrement { 0.0f, 0.0f };
+};

@@ -1,0 +1,230 @@
+#include "../AllocationCounter.h"
+#include "DspTestSignals.h"
+
+#include <Delay.h>
+#include <StereoSpreader.h>
+#include <StereoToMono.h>
+#include <VibratoSplitter.h>
+#include <gtest/gtest.h>
+
+using namespace DspTestSignals;
+
+namespace
+{
+    int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+    {
+        int best = from;
+
+        for (int i = from; i < to; ++i)
+            if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+                best = i;
+
+        return best;
+    }
+}
+
+TEST (SyncedDelay, NoteValuesFollowTheTempo)
+{
+    const struct { int note; float bpm, ms; } cases[] {
+        { SyncedDelay::eighth, 120.0f, 250.0f },
+        { SyncedDelay::dottedSixteenth, 120.0f, 187.5f },
+        { SyncedDelay::quarter, 120.0f, 500.0f },
+        { SyncedDelay::dottedEighth, 120.0f, 375.0f },
+        { SyncedDelay::thirtySecondTriplet, 120.0f, 500.0f / 8.0f * 2.0f / 3.0f },
+        { SyncedDelay::halfTriplet, 90.0f, 60000.0f / 90.0f * 4.0f / 3.0f },
+        { SyncedDelay::fourWholes, 60.0f, 16000.0f },
+        { 18, 120.0f, -1.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (SyncedDelay::noteLengthMs (c.note, c.bpm), c.ms) << c.note << " at " << c.bpm;
+}
+
+TEST (SyncedDelay, LinesGrowOnlyWhenASlowTempoNeedsIt)
+{
+    SyncedDelay delay;
+    delay.prepare (spec (48000.0, 512));
+    EXPECT_EQ (delay.getMaximumDelaySamples (SyncedDelay::left), 192000);
+
+    delay.setSyncTime (SyncedDelay::quarter, SyncedDelay::left);
+    EXPECT_EQ (delay.getMaximumDelaySamples (SyncedDelay::left), 192000);
+
+    delay.setBpm (10.0f);
+    delay.setSyncTime (SyncedDelay::quarter, SyncedDelay::left);
+    delay.setSyncTime (SyncedDelay::sixteenth, SyncedDelay::right);
+    EXPECT_EQ (delay.getMaximumDelaySamples (SyncedDelay::left), 288000);
+    EXPECT_GE (delay.delayLeft.getMaximumDelayInSamples(), 288000);
+    EXPECT_EQ (delay.getMaximumDelaySamples (SyncedDelay::right), 192000);
+
+    delay.setSyncTime (18, SyncedDelay::right);
+    EXPECT_EQ (delay.getSyncTime (SyncedDelay::right), 18);
+    EXPECT_FLOAT_EQ (delay.getSyncedTimeMs (SyncedDelay::right), 1500.0f);
+}
+
+TEST (SyncedDelay, UnusableTempiKeepTheDelayBounded)
+{
+    SyncedDelay delay;
+    delay.prepare (spec (48000.0, 512));
+
+    for (auto bad : { 0.0f, -40.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        delay.setBpm (bad);
+        EXPECT_FLOAT_EQ (delay.getBpm(), 120.0f) << bad;
+    }
+
+    delay.setBpm (5000.0f);
+    EXPECT_FLOAT_EQ (delay.getBpm(), SyncedDelay::maximumBpm);
+    delay.setBpm (0.01f);
+    EXPECT_FLOAT_EQ (delay.getBpm(), SyncedDelay::minimumBpm);
+
+    delay.setSyncTime (SyncedDelay::fourWholes, SyncedDelay::left);
+    EXPECT_EQ (delay.getMaximumDelaySamples (SyncedDelay::left), static_cast<int> (SyncedDelay::longestLineSeconds * 48000.0));
+}
+
+TEST (SyncedDelay, PingPongReturnsLeftThenRight)
+{
+    SyncedDelay delay;
+    delay.prepare (spec (48000.0, 512));
+    delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::left);
+    delay.setSyncTime (SyncedDelay::dottedSixteenth, SyncedDelay::right);
+    delay.setFeedback (0.5f);
+    delay.changeRouting (2);
+
+    auto settle = constant (0.0f, 48000 * 4);
+    inBlocks (settle, 512, [&] (auto& b) { delay.process (b); });
+    ASSERT_EQ (delay.getRouting(), 2);
+
+    juce::AudioBuffer<float> impulse (2, 48000);
+    impulse.clear();
+    impulse.setSample (0, 0, 0.5f);
+    inBlocks (impulse, 512, [&] (auto& b) { delay.process (b); });
+
+    EXPECT_NEAR (peakIndex (impulse, 0, 0, 20000), 12000, 1);
+    EXPECT_NEAR (peakIndex (impulse, 1, 0, 30000), 12000 + 9000, 1);
+    EXPECT_LT (impulse.getMagnitude (1, 0, 20000), 1.0e-4f);
+}
+
+TEST (SyncedDelay, FullFeedbackStaysBoundedForAMinute)
+{
+    SyncedDelay delay;
+    delay.prepare (spec (48000.0, 512));
+    delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::left);
+    delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::right);
+    delay.setFeedback (1.0f);
+
+    auto peak = 0.0f;
+    auto block = noise (512, 2, 5, 1.0f);
+
+    for (int i = 0; i < 60 * 48000 / 512; ++i)
+    {
+        auto copy = block;
+        delay.process (copy);
+        peak = juce::jmax (peak, copy.getMagnitude (0, 512), copy.getMagnitude (1, 0, 512));
+        ASSERT_TRUE (allFinite (copy));
+    }
+
+    EXPECT_LT (peak, 1.0f);
+    EXPECT_GT (peak, 0.1f);
+}
+
+TEST (SyncedDelay, AllocatesNothingWhileProcessing)
+{
+    SyncedDelay delay;
+    VibratoSplitter vibrato;
+    delay.prepare (spec (48000.0, 512));
+    vibrato.prepare (spec (48000.0, 512));
+    delay.setSyncTime (SyncedDelay::quarter, SyncedDelay::left);
+    auto buffer = noise (512);
+
+    const ScopedAllocationCounter allocations;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::right);
+        delay.process (buffer);
+        vibrato.process (buffer);
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0u);
+}
+
+TEST (VibratoSplitter, SweepsZeroToSevenMillisecondsAtHalfAHertz)
+{
+    VibratoSplitter vibrato;
+    vibrato.prepare (spec (44100.0, 441, 2));
+    EXPECT_FLOAT_EQ (vibrato.maxDepthSamples, 308.7f);
+    EXPECT_EQ (vibrato.modulatedDelay.getMaximumDelayInSamples(), 309);
+
+    juce::AudioBuffer<float> ramp (2, 44100);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 44100; ++i)
+            ramp.setSample (c, i, static_cast<float> (i));
+
+    inBlocks (ramp, 441, [&] (auto& b) { vibrato.process (b); });
+
+    // The output of a ramp tells the delay: channel 1 starts at the top of its sweep, channel 2
+    // in the middle. The all-pass interpolation lags a fifth of a sample where the sweep is fastest.
+    for (int n : { 2000, 11025, 22050, 33075, 44000 })
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto start = c == 0 ? juce::MathConstants<double>::halfPi : 0.0;
+            const auto expected = (0.5 * std::sin (start + juce::MathConstants<double>::twoPi * 0.5 * (n - 1) / 44100.0) + 0.5) * 308.7;
+            EXPECT_NEAR (n - ramp.getSample (c, n), expected, 0.3) << c << " at " << n;
+        }
+}
+
+TEST (StereoSpreader, AddsTheEchoLeftAndTakesItRight)
+{
+    StereoSpreader spreader;
+    spreader.prepare (spec (48000.0, 480));
+    auto passThrough = noise (480);
+    const auto input = passThrough;
+    spreader.process (passThrough);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (passThrough.getSample (1, i), input.getSample (1, i));
+
+    spreader.spreadAmount = 0.5f;
+    auto settle = constant (0.0f, 48000);
+    inBlocks (settle, 480, [&] (auto& b) { spreader.process (b); });
+
+    juce::AudioBuffer<float> impulse (2, 960);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    inBlocks (impulse, 480, [&] (auto& b) { spreader.process (b); });
+
+    EXPECT_NEAR (impulse.getSample (0, 0), 0.5f, 1e-4f);
+    EXPECT_NEAR (impulse.getSample (0, 360), 0.5f, 1e-4f);
+    EXPECT_NEAR (impulse.getSample (1, 0), 0.5f, 1e-4f);
+    EXPECT_NEAR (impulse.getSample (1, 360), -0.5f, 1e-4f);
+}
+
+TEST (StereoToMono, WidthDecidesHowMuchOfTheImageStays)
+{
+    StereoToMono narrow;
+    narrow.prepare (spec (48000.0, 64));
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.8f, 64);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 0.2f, 64);
+    narrow.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.5f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 10), 0.5f);
+
+    StereoToMono wide;
+    wide.prepare (spec (48000.0, 2048));
+    wide.setMix (0.0);
+    auto stereo = noise (2048);
+    wide.process (stereo);
+    auto after = noise (64, 2, 9);
+    const auto input = after;
+    wide.process (after);
+    EXPECT_EQ (after.getSample (0, 5), input.getSample (0, 5));
+    EXPECT_EQ (after.getSample (1, 5), input.getSample (1, 5));
+
+    auto mono = noise (64, 1);
+    const auto monoInput = mono;
+    narrow.process (mono);
+    EXPECT_EQ (mono.getSample (0, 7), monoInput.getSample (0, 7));
+}
