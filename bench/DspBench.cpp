@@ -2,6 +2,10 @@
 // second of audio takes; the reference, one JUCE biquad per channel over the same
 // audio, runs in the same process so ratios between the rows stay meaningful.
 #include <ControlModule.h>
+#include <PluginProcessor.h>
+#include <ReverbTails.h>
+
+#include <chrono>
 #include <SafetyLimiter.h>
 #include <benchmark/benchmark.h>
 
@@ -96,6 +100,63 @@ namespace
     }
 }
 
+namespace
+{
+    void ReverbTailGeneration (benchmark::State& state)
+    {
+        ReverbTails::Set tails;
+
+        for (auto _ : state)
+        {
+            ReverbTails::generate (sampleRate, tails);
+            benchmark::DoNotOptimize (tails[9].getReadPointer (0));
+        }
+    }
+}
+
+BENCHMARK (ReverbTailGeneration)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReferenceBiquad)->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (ControlModuleAtDefaults)->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (SafetyLimiterOn)->Arg (64)->Arg (128)->Arg (512);
+
+namespace
+{
+    /** The whole plug-in at its default settings, as a host runs it. */
+    void WholeProcessBlock (benchmark::State& state)
+    {
+        const auto rate = static_cast<double> (state.range (0));
+        const auto blockSize = static_cast<int> (state.range (1));
+        zavida::ZavidaAudioProcessor processor;
+        processor.prepareToPlay (rate, blockSize);
+
+        juce::MidiBuffer midi;
+        auto source = noiseBlock (blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+
+        // past the start-up fades and the reverb's first swap
+        for (int i = 0; i < static_cast<int> (rate) / blockSize; ++i)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+        }
+
+        double worstBlockSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            const auto start = std::chrono::steady_clock::now();
+            processor.processBlock (buffer, midi);
+            worstBlockSeconds = std::max (worstBlockSeconds, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            benchmark::ClobberMemory();
+        }
+
+        state.counters["cpu_per_audio_s"] = benchmark::Counter (blockSize / rate, benchmark::Counter::kIsIterationInvariantRate
+                                                                                      | benchmark::Counter::kInvert);
+        state.counters["worst_block_us"] = worstBlockSeconds * 1.0e6;
+        state.counters["worst_of_realtime"] = worstBlockSeconds / (blockSize / rate);
+    }
+}
+
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 } })->UseRealTime();

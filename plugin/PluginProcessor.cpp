@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 #include "ParamDeclarations.h"
 #include "ParamTextFormats.h"
+#include "ParameterOperations.h"
+#include "TailLength.h"
 
 namespace zavida
 {
@@ -22,15 +24,33 @@ namespace zavida
         using namespace ParamDeclarations;
 
         declareSwitchChoice (corePowerParam, "Power", "power");
-        corePowerParam.callback = [this] (float v) { isPowered = v > 0.5f; };
+        corePowerParam.callback = [this] (float v)
+        {
+            isPowered = v > 0.5f;
+            effect.setIsPowered (isPowered && ! isHostBypassed);
+        };
 
         declareBool (coreHostBypassParam, "Host Bypass", "host_bypass", false);
-        coreHostBypassParam.callback = [this] (float v) { isHostBypassed = v > 0.5f; };
+        coreHostBypassParam.callback = [this] (float v)
+        {
+            isHostBypassed = v > 0.5f;
+            effect.setIsPowered (! isHostBypassed && isPowered);
+        };
 
         declareGain (coreInputGainParam, "Input Gain", "input_gain", "db", "dB");
+        coreInputGainParam.callback = [this] (float v)
+        {
+            effect.inputGain.processor.setGainLinear (ParameterOperations::gainFromDecibels (v));
+        };
+
         declareGain (coreOutputGainParam, "Output Gain", "output_gain", "db", "dB");
+        coreOutputGainParam.callback = [this] (float v)
+        {
+            effect.outputGain.processor.setGainLinear (ParameterOperations::gainFromDecibels (v));
+        };
 
         declarePercent (coreMixParam, "Mix", "mix", 0.0f, 100.0f, 100.0f);
+        coreMixParam.callback = [this] (float v) { effect.setMix (v); };
 
         for (auto* declaration : { &corePowerParam, &coreHostBypassParam, &coreInputGainParam,
                                    &coreOutputGainParam, &coreMixParam })
@@ -40,11 +60,30 @@ namespace zavida
     void ZavidaAudioProcessor::initPluginParams (juce::Array<ParamData>& list)
     {
         ParamDeclarations::declareBool (coreSafetyLimiterParam, "Safety Limiter", "safety_limiter", true);
+        coreSafetyLimiterParam.callback = [this] (float v) { effect.safetyLimiter.setIsPowered (v > 0.5f); };
         list.add (coreSafetyLimiterParam);
 
         controlParams = std::make_unique<ControlParamSet>();
         thickenParams = std::make_unique<ThickenParamSet>();
         flavourParams = std::make_unique<FlavourParamSet>();
+
+        for (size_t i = 0; i < controlParams->params.size(); ++i)
+            controlParams->params[i].callback = [this, i] (float v)
+            {
+                ParameterOperations::apply (effect, static_cast<ControlParamSet::Parameter> (i), v);
+            };
+
+        for (size_t i = 0; i < thickenParams->params.size(); ++i)
+            thickenParams->params[i].callback = [this, i] (float v)
+            {
+                ParameterOperations::apply (effect, static_cast<ThickenParamSet::Parameter> (i), v);
+            };
+
+        for (size_t i = 0; i < flavourParams->params.size(); ++i)
+            flavourParams->params[i].callback = [this, i] (float v)
+            {
+                ParameterOperations::apply (effect, static_cast<FlavourParamSet::Parameter> (i), v, isNonRealtime());
+            };
 
         for (const auto& declaration : controlParams->params)
             list.add (declaration);
@@ -58,7 +97,14 @@ namespace zavida
 
     const juce::String ZavidaAudioProcessor::getName() const { return Config::PRODUCT_NAME; }
 
-    void ZavidaAudioProcessor::prepareToPlay (double, int) {}
+    void ZavidaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+    {
+        prepared = false;
+        const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+        preparedBlockSize = juce::jmax (1, samplesPerBlock);
+        effect.prepare ({ sampleRate, static_cast<juce::uint32> (preparedBlockSize), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
+        prepared = true;
+    }
 
     void ZavidaAudioProcessor::releaseResources() {}
 
@@ -76,11 +122,64 @@ namespace zavida
 
         if (getMainBusNumInputChannels() == 1 && getMainBusNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
             buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+        // Without a preparation there is no chain to run: the input passes unchanged.
+        if (! prepared)
+            return;
+
+        followHostTempo();
+        processChain (buffer);
+    }
+
+    void ZavidaAudioProcessor::followHostTempo()
+    {
+        auto* playHead = getPlayHead();
+
+        if (playHead == nullptr)
+            return;
+
+        const auto position = playHead->getPosition();
+
+        if (! position.hasValue())
+            return;
+
+        auto& delay = effect.flavourModule.delay;
+
+        if (const auto bpm = position->getBpm())
+            delay.setBpm (static_cast<float> (*bpm));
+
+        delay.setSyncTime (delay.getSyncTime (SyncedDelay::left), SyncedDelay::left);
+        delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
+    }
+
+    void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
+    {
+        // Blocks longer than promised go through in slices of the prepared size, so no
+        // buffer of the chain has to grow on the audio thread.
+        const auto numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+
+        for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+        {
+            const auto length = juce::jmin (preparedBlockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            effect.process (slice);
+        }
     }
 
     void ZavidaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
-    double ZavidaAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+    double ZavidaAudioProcessor::getTailLengthSeconds() const
+    {
+        const auto value = [this] (const char* id) { return parameterManager.getValue (id); };
+
+        if (value ("power") < 0.5f || value ("host_bypass") > 0.5f || value ("flavour_power") < 0.5f)
+            return 0.0;
+
+        return TailLength::seconds (static_cast<int> (value ("flavour_reverb_tail")),
+                                    value ("flavour_delay_blend"), value ("flavour_delay_repeats"),
+                                    static_cast<int> (value ("flavour_delay_repeats_type")),
+                                    effect.flavourModule.delay.getBpm());
+    }
     bool ZavidaAudioProcessor::acceptsMidi() const { return false; }
     bool ZavidaAudioProcessor::producesMidi() const { return false; }
     bool ZavidaAudioProcessor::isMidiEffect() const { return false; }
@@ -141,9 +240,34 @@ namespace zavida
 
     void ZavidaAudioProcessor::savePreset (juce::String) {}
 
-    float ZavidaAudioProcessor::getPeakLevelLinear (int) { return 0.0f; }
+    float ZavidaAudioProcessor::getPeakLevelLinear (int index)
+    {
+        const auto right = index % 2 == 1;
+        const MeterSource* source = nullptr;
 
-    float ZavidaAudioProcessor::getGainReductionDb (int) { return 0.0f; }
+        switch (index / 2)
+        {
+            case 0:  source = &effect.controlModule; break;
+            case 1:  source = &effect.thickenModule; break;
+            case 2:  source = &effect.flavourModule; break;
+            default: break;
+        }
+
+        if (source == nullptr)
+            return (right ? effect.outputPeakRight : effect.outputPeakLeft).load (std::memory_order_relaxed);
+
+        return (right ? source->levelRight : source->levelLeft).load (std::memory_order_relaxed);
+    }
+
+    float ZavidaAudioProcessor::getGainReductionDb (int index)
+    {
+        switch (index)
+        {
+            case 0:  return effect.controlModule.getGainReductionDb();
+            case 1:  return effect.flavourModule.duckCompressor.getGainReductionDb();
+            default: return 0.0f;
+        }
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,6 +4,7 @@
 #include <zedavez_core/zedavez_core.h>
 
 #include "Config.h"
+#include "Effect.h"
 #include "ControlParamSet.h"
 #include "FlavourParamSet.h"
 #include "ThickenParamSet.h"
@@ -50,11 +51,15 @@ namespace zavida
 
         ParameterManager& getParameterManager() noexcept { return parameterManager; }
 
+        Effect& getEffect() noexcept { return effect; }
+
         /** The chain's on switch as the processor sees it: power on and not bypassed by the host. */
         bool isChainSwitchedOn() const noexcept { return isPowered && ! isHostBypassed; }
 
     private:
         void initCoreParams (juce::Array<ParamData>& list);
+        void processChain (juce::AudioBuffer<float>& buffer);
+        void followHostTempo();
         void initPluginParams (juce::Array<ParamData>& list);
 
         ParamData corePowerParam;
@@ -72,6 +77,11 @@ namespace zavida
         bool isHostBypassed = false;
 
         ParameterManager parameterManager;
+        Effect effect { *this };
+
+        // what the last prepareToPlay promised; a host may still send longer blocks
+        std::atomic<bool> prepared { false };
+        int preparedBlockSize = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavidaAudioProcessor)
     };

@@ -151,7 +151,7 @@ TEST_F (HostedPlugin, ShowsItsIdentity)
     EXPECT_FALSE (description.isInstrument);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.5) << "the default reverb outlasts the default echoes";
     EXPECT_TRUE (plugin->hasEditor());
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 }
@@ -348,10 +348,17 @@ TEST_F (HostedPlugin, HasOneProgramNamedDefaultThatStaysPut)
     EXPECT_EQ (reference.getProgramName (0), "Default");
 }
 
-TEST_F (HostedPlugin, PassesAudioThroughBitForBit)
+TEST_F (HostedPlugin, WithEverythingOffPassesAudioThroughBitForBit)
 {
+    for (const auto* setting : { "control_power=Off", "thicken_power=Off", "flavour_power=Off", "safety_limiter=Off" })
+    {
+        const auto pair = juce::StringArray::fromTokens (setting, "=", "");
+        setParameterFromText (*plugin, pair[0], pair[1]);
+    }
+
     const struct { int in, out; } layouts[] { { 1, 1 }, { 2, 2 }, { 1, 2 } };
     const BlockPlan plans[] { BlockPlan::fixed (1), BlockPlan::fixed (64), BlockPlan::fixed (511), BlockPlan::random() };
+    const auto afterFades = 4800; // the modules' 35 ms fades to dry, with room to spare
 
     for (const auto& layout : layouts)
     {
@@ -366,8 +373,9 @@ TEST_F (HostedPlugin, PassesAudioThroughBitForBit)
             ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
 
             for (int c = 0; c < layout.out; ++c)
-                EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (juce::jmin (c, layout.in - 1)),
-                                        sizeof (float) * static_cast<size_t> (input.getNumSamples())), 0)
+                EXPECT_EQ (std::memcmp (output.getReadPointer (c) + afterFades,
+                                        input.getReadPointer (juce::jmin (c, layout.in - 1)) + afterFades,
+                                        sizeof (float) * static_cast<size_t> (input.getNumSamples() - afterFades)), 0)
                     << "channel " << c;
         }
     }

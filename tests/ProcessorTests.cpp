@@ -64,13 +64,21 @@ TEST (Processor, AcceptsExactlyMonoStereoAndMonoToStereo)
 
 TEST (Processor, MonoInputFeedsBothOutputChannelsAndExtraChannelsAreSilenced)
 {
+    // with the power off the chain fades to its dry input, which shows the routing alone
     ZavidaAudioProcessor processor;
+    processor.getParameterManager().setValue ("power", 0.0f);
     ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
     processor.prepareToPlay (44100.0, 128);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        auto fade = noise (2, 128, block);
+        processor.processBlock (fade, midi);
+    }
 
     auto buffer = noise (2, 128, 1);
     const auto input = buffer;
-    juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
     EXPECT_TRUE (identical (buffer, input, 0));

@@ -54,8 +54,10 @@ void HighOrderFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 
 float HighOrderFilter::processSample (float sample, int channel)
 {
+    // sections switched off and faded out would hand the sample straight back
     for (auto& section : sections)
-        sample = section.process (sample, channel);
+        if (! section.isIdleForSamples (channel))
+            sample = section.process (sample, channel);
 
     return sample;
 }

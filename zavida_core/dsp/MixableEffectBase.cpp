@@ -89,14 +89,17 @@ namespace zavida
         }
     }
 
-    void MixableEffectBase::process (juce::AudioBuffer<float>& buffer)
-    {
-        process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
-    }
-
     void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples)
     {
         juce::AudioBuffer<float> buffer (channels, numChannels, numSamples);
+        process (buffer);
+    }
+
+    // Works on the caller's buffer itself, so a block that marks it clear is seen by the caller.
+    void MixableEffectBase::process (juce::AudioBuffer<float>& buffer)
+    {
+        const auto numChannels = buffer.getNumChannels();
+        const auto numSamples = buffer.getNumSamples();
 
         preProcessBuffer (buffer);
 

@@ -33,6 +33,18 @@ namespace zavida
         bool getIsPowered() const noexcept { return isPowered; }
         double getMixPercent() const noexcept { return mixPercent; }
 
+        /** True while the per-sample path of a channel would only hand its input back: the
+            block has faded fully dry and has no fade callback waiting. (Only for blocks that
+            keep the default per-sample hooks, which then pass samples through unchanged.) */
+        bool isIdleForSamples (int channel) const noexcept
+        {
+            if (! juce::isPositiveAndBelow (channel, static_cast<int> (mixSmoothers.size())))
+                return false;
+
+            const auto& smoother = mixSmoothers[static_cast<size_t> (channel)];
+            return smoother.getCurrentValue() == -100.0f && ! smoother.isSmoothing() && ! (onFullyDry && fullyDryPending);
+        }
+
         /** The wet level of the first channel's ramp, in dB (-100 is silent). */
         float getCurrentWetDb() const noexcept;
         bool isRamping() const noexcept;

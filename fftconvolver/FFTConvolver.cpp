@@ -1,0 +1,184 @@
+#include "FFTConvolver.h"
+
+#include <algorithm>
+
+namespace fftconvolver
+{
+
+namespace
+{
+    std::size_t nextPowerOfTwo (std::size_t n)
+    {
+        std::size_t p = 1;
+
+        while (p < n)
+            p <<= 1;
+
+        return p;
+    }
+} // namespace
+
+FFTConvolver::~FFTConvolver() = default;
+
+bool FFTConvolver::init (std::size_t newBlockSize, const Sample* ir, std::size_t irLen)
+{
+    reset();
+
+    if (newBlockSize == 0 || (ir == nullptr && irLen > 0))
+        return false;
+
+    blockSize = nextPowerOfTwo (newBlockSize);
+
+    if (irLen == 0)
+        return true;
+
+    const auto fftSize = 2 * blockSize;
+    const auto bins = AudioFFT::complexSizeFor (fftSize);
+    numPartitions = (irLen + blockSize - 1) / blockSize;
+
+    const bool allocated = fft.init (fftSize)
+                           && irSpectra.allocate (numPartitions, bins)
+                           && inputSpectra.allocate (numPartitions, bins)
+                           && olderSum.allocate (1, bins)
+                           && convolved.allocate (1, bins)
+                           && inputBlock.allocate (fftSize)
+                           && convolvedTime.allocate (fftSize)
+                           && overlap.allocate (blockSize);
+
+    if (! allocated)
+    {
+        reset();
+        return false;
+    }
+
+    const auto scale = 1.0f / static_cast<float> (fftSize);
+    const auto padded = irSpectra.paddedBins();
+
+    for (std::size_t k = 0; k < numPartitions; ++k)
+    {
+        const auto start = k * blockSize;
+        const auto count = std::min (blockSize, irLen - start);
+
+        inputBlock.clear();
+        std::copy_n (ir + start, count, inputBlock.get());
+        fft.fft (inputBlock.get(), irSpectra.re (k), irSpectra.im (k));
+
+        for (std::size_t i = 0; i < padded; ++i)
+        {
+            irSpectra.re (k)[i] *= scale;
+            irSpectra.im (k)[i] *= scale;
+        }
+    }
+
+    inputBlock.clear();
+    return true;
+}
+
+void FFTConvolver::reset()
+{
+    fft.reset();
+    irSpectra.release();
+    inputSpectra.release();
+    olderSum.release();
+    convolved.release();
+    inputBlock.release();
+    convolvedTime.release();
+    overlap.release();
+    blockSize = 0;
+    numPartitions = 0;
+    currentSpectrum = 0;
+    inputFill = 0;
+    olderPartitionsSummed = false;
+}
+
+std::size_t FFTConvolver::getMemoryBytes() const
+{
+    return irSpectra.bytes() + inputSpectra.bytes() + olderSum.bytes() + convolved.bytes()
+           + (inputBlock.size() + convolvedTime.size() + overlap.size()) * sizeof (float)
+           + (numPartitions > 0 ? (2 * blockSize + 2 * AudioFFT::complexSizeFor (2 * blockSize)) * sizeof (float) : 0);
+}
+
+void FFTConvolver::sumOlderPartitions()
+{
+    // Partition k meets the block gathered k blocks ago, which sits k slots after the
+    // current one in the ring.
+    const auto padded = olderSum.paddedBins();
+    olderSum.clear();
+
+    for (std::size_t k = 1; k < numPartitions; ++k)
+    {
+        const auto slot = (currentSpectrum + k) % numPartitions;
+        complexMultiplyAdd (olderSum.re (0), olderSum.im (0),
+                            inputSpectra.re (slot), inputSpectra.im (slot),
+                            irSpectra.re (k), irSpectra.im (k), padded);
+    }
+
+    olderPartitionsSummed = true;
+}
+
+void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len)
+{
+    if (numPartitions == 0)
+    {
+        if (len > 0)
+            std::fill_n (output, len, 0.0f);
+
+        return;
+    }
+
+    const auto padded = convolved.paddedBins();
+    std::size_t done = 0;
+
+    while (done < len)
+    {
+        const auto count = std::min (len - done, blockSize - inputFill);
+        std::copy_n (input + done, count, inputBlock.get() + inputFill);
+
+        fft.fft (inputBlock.get(), inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum));
+
+        if (! olderPartitionsSummed)
+            sumOlderPartitions();
+
+        complexMultiply (convolved.re (0), convolved.im (0),
+                         inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
+                         irSpectra.re (0), irSpectra.im (0), padded);
+
+        if (numPartitions > 1)
+        {
+            auto* __restrict re = convolved.re (0);
+            auto* __restrict im = convolved.im (0);
+            const auto* __restrict olderRe = olderSum.re (0);
+            const auto* __restrict olderIm = olderSum.im (0);
+
+            for (std::size_t i = 0; i < padded; ++i)
+            {
+                re[i] += olderRe[i];
+                im[i] += olderIm[i];
+            }
+        }
+
+        fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
+
+        const auto* result = convolvedTime.get() + inputFill;
+        const auto* tail = overlap.get() + inputFill;
+
+        for (std::size_t i = 0; i < count; ++i)
+            output[done + i] = result[i] + tail[i];
+
+        inputFill += count;
+        done += count;
+
+        if (inputFill == blockSize)
+        {
+            // The finished block stays in inputBlock: the next block overwrites it from
+            // the front, and a stale sample at or after the fill position can only reach
+            // outputs at or after it, which are not read until it has been replaced.
+            std::copy_n (convolvedTime.get() + blockSize, blockSize, overlap.get());
+            currentSpectrum = (currentSpectrum + numPartitions - 1) % numPartitions;
+            olderPartitionsSummed = false;
+            inputFill = 0;
+        }
+    }
+}
+
+} // namespace fftconvolver

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AudioFFT.h"
+#include "SplitComplex.h"
+
+#include <cstddef>
+
+namespace fftconvolver
+{
+
+using Sample = float;
+
+/** Uniformly partitioned FFT convolution without latency.
+
+    The impulse response is cut into partitions of blockSize samples. Input is gathered
+    into blocks of that size; every call transforms the block gathered so far (the rest
+    of it still zero) and multiplies it with the first partition, so each output sample
+    is ready in the call that received its input sample. The products of the later
+    partitions with completed blocks are summed once per block, in the frequency domain.
+
+    Each call costs one forward and one inverse FFT of 2 * blockSize, whatever its
+    length, plus the sum above once per block: calls of whole blocks are the cheapest.
+
+    Only init() allocates. process() may run in place (input == output). */
+class FFTConvolver
+{
+public:
+    FFTConvolver() = default;
+    ~FFTConvolver();
+
+    FFTConvolver (const FFTConvolver&) = delete;
+    FFTConvolver& operator= (const FFTConvolver&) = delete;
+
+    /** blockSize is rounded up to a power of two. An empty impulse response gives
+        silence. Returns false, leaving the convolver reset, if blockSize is 0, ir is null
+        while irLen is not, or allocation fails. */
+    bool init (std::size_t blockSize, const Sample* ir, std::size_t irLen);
+
+    /** Any len, including 0, varying from call to call. */
+    void process (const Sample* input, Sample* output, std::size_t len);
+
+    /** Frees everything; process() then outputs silence until the next init(). */
+    void reset();
+
+    std::size_t getBlockSize() const { return blockSize; }
+
+    /** Heap memory held by the convolver, in bytes. */
+    std::size_t getMemoryBytes() const;
+
+private:
+    void sumOlderPartitions();
+
+    std::size_t blockSize = 0;
+    std::size_t numPartitions = 0;
+    std::size_t currentSpectrum = 0; // slot in inputSpectra of the block being gathered
+    std::size_t inputFill = 0;
+    bool olderPartitionsSummed = false;
+
+    AudioFFT fft;
+    SplitComplexArray irSpectra;      // partition k, scaled by 1 / fftSize
+    SplitComplexArray inputSpectra;   // ring of the latest numPartitions input blocks
+    SplitComplexArray olderSum;       // older blocks times later partitions, for this block
+    SplitComplexArray convolved;      // olderSum plus the current block's product
+    AlignedBuffer inputBlock;         // the block being gathered, then blockSize zeros
+    AlignedBuffer convolvedTime;      // 2 * blockSize samples of the current block's result
+    AlignedBuffer overlap;            // second half of the previous block's result
+};
+
+} // namespace fftconvolver

@@ -1,0 +1,126 @@
+#include "Effect.h"
+
+namespace zavida
+{
+    Effect::Effect (ZavidaAudioProcessor& owner) : processor (owner)
+    {
+        for (auto* stage : { &inputGain, &outputGain, &thickenSoloGain })
+        {
+            stage->processor.setRampDurationSeconds (0.02);
+            stage->processor.setGainLinear (1.0f);
+        }
+    }
+
+    void Effect::initialize (const juce::dsp::ProcessSpec& spec)
+    {
+        inputGain.prepare (spec);
+        outputGain.prepare (spec);
+        controlModule.prepare (spec);
+        thickenModule.prepare (spec);
+        thickenBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), false, true, true);
+        flavourModule.prepare (spec);
+        thickenSoloGain.prepare (spec);
+        safetyLimiter.prepare (spec);
+    }
+
+    void Effect::preProcessBuffer (juce::AudioBuffer<float>& buffer)
+    {
+        // A host that hands over NaN or infinity gets silence in their place: in the dry
+        // path as well, and before any filter, delay or convolution can keep them.
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* samples = buffer.getWritePointer (c);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+        }
+    }
+
+    void Effect::processBuffer (juce::AudioBuffer<float>& buffer)
+    {
+        const auto numChannels = buffer.getNumChannels();
+        const auto numSamples = buffer.getNumSamples();
+
+        inputGain.process (buffer);
+        controlModule.process (buffer);
+
+        thickenBuffer.setSize (numChannels, numSamples, false, false, true);
+
+        for (int c = 0; c < numChannels; ++c)
+            thickenBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+        thickenModule.process (thickenBuffer);
+        thickenSoloGain.process (buffer);
+
+        if (! thickenBuffer.hasBeenCleared())
+        {
+            const auto copy = buffer.hasBeenCleared();
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                if (copy)
+                    buffer.copyFrom (c, 0, thickenBuffer, c, 0, numSamples);
+                else
+                    buffer.addFrom (c, 0, thickenBuffer, c, 0, numSamples);
+            }
+        }
+
+        flavourModule.process (buffer);
+        outputGain.process (buffer);
+        safetyLimiter.process (buffer);
+
+        if (numSamples <= 0 || numChannels == 0)
+        {
+            outputPeakLeft.store (0.0f, std::memory_order_relaxed);
+            outputPeakRight.store (0.0f, std::memory_order_relaxed);
+            return;
+        }
+
+        const auto left = juce::FloatVectorOperations::findMaximum (buffer.getReadPointer (0), numSamples);
+        outputPeakLeft.store (left, std::memory_order_relaxed);
+        outputPeakRight.store (numChannels > 1 ? juce::FloatVectorOperations::findMaximum (buffer.getReadPointer (1), numSamples) : left,
+                               std::memory_order_relaxed);
+    }
+
+    void Effect::setIsPowered (bool on)
+    {
+        MixableEffectBase::setIsPowered (on);
+        inputGain.setIsPowered (on);
+        outputGain.setIsPowered (on);
+        applyModuleSwitches();
+    }
+
+    void Effect::setControlSwitch (bool on)
+    {
+        controlSwitch = on;
+        applyModuleSwitches();
+    }
+
+    void Effect::setThickenSwitch (bool on)
+    {
+        thickenSwitch = on;
+        applyModuleSwitches();
+    }
+
+    void Effect::setFlavourSwitch (bool on)
+    {
+        flavourSwitch = on;
+        applyModuleSwitches();
+    }
+
+    void Effect::applyModuleSwitches()
+    {
+        const auto powered = getIsPowered();
+
+        controlModule.moduleOn = controlSwitch && powered;
+        controlModule.setIsPowered (controlModule.moduleOn);
+
+        thickenModule.moduleOn = thickenSwitch && powered;
+        thickenModule.setIsPowered (thickenModule.moduleOn);
+        thickenSoloGain.setIsPowered (thickenModule.moduleOn);
+
+        flavourModule.moduleOn = flavourSwitch && powered;
+        flavourModule.setIsPowered (flavourModule.moduleOn);
+    }
+}

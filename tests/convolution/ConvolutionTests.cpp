@@ -1,0 +1,326 @@
+#include "WorkerThreadConvolver.h"
+#include "../AllocationCounter.h"
+
+#include <fftconvolver/AudioFFT.h>
+#include <fftconvolver/FFTConvolver.h>
+#include <fftconvolver/TwoStageFFTConvolver.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <vector>
+
+using fftconvolver::Sample;
+
+namespace
+{
+    std::vector<Sample> decayingNoise (std::size_t len, unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<Sample> v (len);
+
+        // decays over the whole response, so late partitions still carry weight
+        for (std::size_t i = 0; i < len; ++i)
+            v[i] = noise (random) * std::exp (-2.0f * static_cast<float> (i) / static_cast<float> (len));
+
+        return v;
+    }
+
+    /** Host block sizes; 0 stands for random sizes from 1 to 3000. */
+    constexpr std::size_t randomBlocks = 0;
+
+    template <typename Convolver>
+    std::vector<Sample> runInBlocks (Convolver& convolver, const std::vector<Sample>& input, std::size_t blockSize)
+    {
+        std::vector<Sample> output (input.size(), 123.0f);
+        std::mt19937 random (7);
+        std::uniform_int_distribution<std::size_t> randomSize (1, 3000);
+
+        for (std::size_t pos = 0; pos < input.size();)
+        {
+            const auto len = std::min (input.size() - pos, blockSize == randomBlocks ? randomSize (random) : blockSize);
+            convolver.process (input.data() + pos, output.data() + pos, len);
+            pos += len;
+        }
+
+        return output;
+    }
+
+    /** Direct-form convolution at every stride-th output position (the others stay 0). */
+    std::vector<double> directConvolution (const std::vector<Sample>& x, const std::vector<Sample>& ir, std::size_t stride)
+    {
+        std::vector<double> y (x.size(), 0.0);
+
+        for (std::size_t n = 0; n < x.size(); n += stride)
+        {
+            double sum = 0.0;
+
+            for (std::size_t k = 0; k < std::min (ir.size(), n + 1); ++k)
+                sum += static_cast<double> (ir[k]) * static_cast<double> (x[n - k]);
+
+            y[n] = sum;
+        }
+
+        return y;
+    }
+
+    /** Largest error at the reference's positions, relative to the reference's peak. */
+    double relativeError (const std::vector<Sample>& actual, const std::vector<double>& expected, std::size_t stride)
+    {
+        double peak = 1.0e-30, error = 0.0;
+
+        for (std::size_t n = 0; n < expected.size(); n += stride)
+        {
+            peak = std::max (peak, std::abs (expected[n]));
+            error = std::max (error, std::abs (static_cast<double> (actual[n]) - expected[n]));
+        }
+
+        return error / peak;
+    }
+
+    struct IrCase
+    {
+        std::size_t irLen, signalLen, stride;
+    };
+
+    // Lengths around the partition (512) and segment (2048, 4096) edges, a mid-sized and
+    // a 5 s response; signals run several 2048-blocks past the response's start.
+    const IrCase irCases[] = {
+        { 1, 9000, 1 },       { 511, 9000, 1 },    { 512, 9000, 1 },      { 513, 9000, 1 },
+        { 2048, 12000, 1 },   { 2049, 12000, 1 },  { 4096, 14000, 1 },    { 4097, 14000, 1 },
+        { 24000, 33000, 3 },  { 240000, 60000, 7 },
+    };
+
+    const std::size_t hostBlockSizes[] = { 1, 17, 64, 512, 2048, 4096, randomBlocks };
+
+    /** The direct convolutions take most of the suite's time; three suites share them. */
+    const std::vector<double>& cachedReference (const IrCase& c, const std::vector<Sample>& ir, const std::vector<Sample>& input)
+    {
+        static std::vector<std::vector<double>> references (std::size (irCases));
+        auto& reference = references[static_cast<std::size_t> (&c - irCases)];
+
+        if (reference.empty())
+            reference = directConvolution (input, ir, c.stride);
+
+        return reference;
+    }
+
+    template <typename MakeConvolver>
+    void expectMatchesDirectConvolution (MakeConvolver&& makeConvolver)
+    {
+        unsigned seed = 1;
+
+        for (const auto& c : irCases)
+        {
+            const auto ir = decayingNoise (c.irLen, seed++);
+            const auto input = decayingNoise (c.signalLen, seed++);
+            const auto& expected = cachedReference (c, ir, input);
+
+            for (const auto blockSize : hostBlockSizes)
+            {
+                SCOPED_TRACE ("IR length " + std::to_string (c.irLen) + ", host block " + std::to_string (blockSize));
+                auto convolver = makeConvolver (ir);
+                const auto output = runInBlocks (*convolver, input, blockSize);
+                EXPECT_LT (relativeError (output, expected, c.stride), 1.0e-4);
+            }
+        }
+    }
+
+    template <typename Convolver>
+    std::unique_ptr<Convolver> twoStage (const std::vector<Sample>& ir, std::size_t head = 512, std::size_t tail = 2048)
+    {
+        auto convolver = std::make_unique<Convolver>();
+        EXPECT_TRUE (convolver->init (head, tail, ir.data(), ir.size()));
+        return convolver;
+    }
+} // namespace
+
+TEST (FFTConvolver, MatchesDirectConvolution)
+{
+    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir)
+    {
+        auto convolver = std::make_unique<fftconvolver::FFTConvolver>();
+        EXPECT_TRUE (convolver->init (512, ir.data(), ir.size()));
+        return convolver;
+    });
+}
+
+TEST (TwoStageFFTConvolver, MatchesDirectConvolutionWithSynchronousHooks)
+{
+    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir) { return twoStage<fftconvolver::TwoStageFFTConvolver> (ir); });
+}
+
+TEST (TwoStageFFTConvolver, MatchesDirectConvolutionOnAWorkerThread)
+{
+    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir) { return twoStage<WorkerThreadConvolver> (ir); });
+}
+
+TEST (TwoStageFFTConvolver, OddSizesAreRoundedAndATailNoLongerThanTheHeadWorks)
+{
+    struct Sizes { std::size_t head, tail; };
+    const auto ir = decayingNoise (5000, 11);
+    const auto input = decayingNoise (8000, 12);
+    const auto expected = directConvolution (input, ir, 1);
+
+    for (const auto sizes : { Sizes { 300, 1000 }, Sizes { 64, 64 }, Sizes { 256, 100 }, Sizes { 1, 16 } })
+    {
+        SCOPED_TRACE ("head " + std::to_string (sizes.head) + ", tail " + std::to_string (sizes.tail));
+        auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir, sizes.head, sizes.tail);
+        EXPECT_LT (relativeError (runInBlocks (*convolver, input, randomBlocks), expected, 1), 1.0e-4);
+    }
+}
+
+TEST (TwoStageFFTConvolver, ImpulseComesOutAsTheResponseWithoutLatency)
+{
+    const auto ir = decayingNoise (10000, 21);
+    std::vector<Sample> input (12000, 0.0f);
+    input[0] = 1.0f;
+
+    for (const auto blockSize : { std::size_t (1), std::size_t (64), randomBlocks })
+    {
+        SCOPED_TRACE ("host block " + std::to_string (blockSize));
+        auto convolver = twoStage<WorkerThreadConvolver> (ir);
+        const auto output = runInBlocks (*convolver, input, blockSize);
+
+        EXPECT_NEAR (output[0], ir[0], 1.0e-6f);
+
+        for (std::size_t i = 0; i < ir.size(); ++i)
+            ASSERT_NEAR (output[i], ir[i], 1.0e-5f) << "at " << i;
+
+        for (std::size_t i = ir.size(); i < output.size(); ++i)
+            ASSERT_NEAR (output[i], 0.0f, 1.0e-5f) << "at " << i;
+    }
+}
+
+TEST (TwoStageFFTConvolver, SilentResponsesGiveSilence)
+{
+    const auto input = decayingNoise (20000, 31);
+    const std::vector<Sample> zeros (30000, 0.0f);
+
+    for (const auto irLen : { std::size_t (0), std::size_t (1), std::size_t (3000), std::size_t (30000) })
+    {
+        SCOPED_TRACE ("IR length " + std::to_string (irLen));
+        fftconvolver::TwoStageFFTConvolver convolver;
+        ASSERT_TRUE (convolver.init (512, 2048, irLen == 0 ? nullptr : zeros.data(), irLen));
+
+        for (const auto sample : runInBlocks (convolver, input, randomBlocks))
+            ASSERT_EQ (sample, 0.0f);
+    }
+}
+
+TEST (TwoStageFFTConvolver, InPlaceProcessingMatchesSeparateBuffers)
+{
+    const auto ir = decayingNoise (9000, 41);
+    const auto input = decayingNoise (20000, 42);
+    const auto separate = runInBlocks (*twoStage<fftconvolver::TwoStageFFTConvolver> (ir), input, randomBlocks);
+
+    auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir);
+    auto buffer = input;
+    std::mt19937 random (7);
+    std::uniform_int_distribution<std::size_t> randomSize (1, 3000);
+
+    for (std::size_t pos = 0; pos < buffer.size();)
+    {
+        const auto len = std::min (buffer.size() - pos, randomSize (random));
+        convolver->process (buffer.data() + pos, buffer.data() + pos, len);
+        pos += len;
+    }
+
+    EXPECT_EQ (buffer, separate);
+}
+
+TEST (TwoStageFFTConvolver, ReinitialisingOrResettingLeavesNothingBehind)
+{
+    const auto first = decayingNoise (9000, 51);
+    const auto second = decayingNoise (6000, 52);
+    const auto input = decayingNoise (15000, 53);
+
+    WorkerThreadConvolver convolver;
+    ASSERT_TRUE (convolver.init (512, 2048, first.data(), first.size()));
+    runInBlocks (convolver, input, 300);
+
+    ASSERT_TRUE (convolver.init (512, 2048, second.data(), second.size()));
+    EXPECT_LT (relativeError (runInBlocks (convolver, input, 300), directConvolution (input, second, 1), 1), 1.0e-4);
+
+    convolver.reset();
+
+    for (const auto sample : runInBlocks (convolver, input, 300))
+        ASSERT_EQ (sample, 0.0f);
+}
+
+TEST (TwoStageFFTConvolver, RejectsInvalidArguments)
+{
+    const std::vector<Sample> ir (100, 0.5f);
+    fftconvolver::TwoStageFFTConvolver twoStageConvolver;
+    fftconvolver::FFTConvolver convolver;
+
+    EXPECT_FALSE (twoStageConvolver.init (0, 2048, ir.data(), ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (512, 0, ir.data(), ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (512, 2048, nullptr, ir.size()));
+    EXPECT_FALSE (convolver.init (0, ir.data(), ir.size()));
+    EXPECT_FALSE (convolver.init (512, nullptr, ir.size()));
+
+    // a failed init leaves a convolver that outputs silence
+    std::vector<Sample> output (1000, 1.0f);
+    twoStageConvolver.process (ir.data(), output.data(), ir.size());
+    EXPECT_TRUE (std::all_of (output.begin(), output.begin() + 100, [] (Sample s) { return s == 0.0f; }));
+}
+
+TEST (TwoStageFFTConvolver, ProcessDoesNotAllocate)
+{
+    // With the synchronous hooks the background job runs on this thread too.
+    const auto ir = decayingNoise (30000, 61);
+    const auto input = decayingNoise (20000, 62);
+    std::vector<Sample> output (input.size());
+
+    for (const auto blockSize : { std::size_t (1), std::size_t (100), std::size_t (5000) })
+    {
+        fftconvolver::TwoStageFFTConvolver convolver;
+        ASSERT_TRUE (convolver.init (512, 2048, ir.data(), ir.size()));
+
+        const ScopedAllocationCounter counter;
+
+        for (std::size_t pos = 0; pos < input.size(); pos += blockSize)
+            convolver.process (input.data() + pos, output.data() + pos, std::min (blockSize, input.size() - pos));
+
+        EXPECT_EQ (counter.getCount(), 0u) << "host block " << blockSize;
+    }
+}
+
+TEST (AudioFFT, TransformsAreUnscaledAndWorkOnUnalignedArrays)
+{
+    constexpr std::size_t size = 64, bins = size / 2 + 1;
+    fftconvolver::AudioFFT fft;
+    ASSERT_TRUE (fft.init (size));
+    EXPECT_FALSE (fftconvolver::AudioFFT().init (48));
+
+    // offset 1 pushes every array off the SIMD alignment
+    for (const auto offset : { std::size_t (0), std::size_t (1) })
+    {
+        SCOPED_TRACE ("offset " + std::to_string (offset));
+        std::vector<float> data (size + 1), re (bins + 1), im (bins + 1), back (size + 1);
+
+        for (std::size_t i = 0; i < size; ++i)
+            data[offset + i] = std::cos (2.0f * 3.14159265f * 3.0f * static_cast<float> (i) / size) + 0.25f;
+
+        fft.fft (data.data() + offset, re.data() + offset, im.data() + offset);
+
+        EXPECT_NEAR (re[offset + 0], 0.25f * size, 1.0e-4f);
+        EXPECT_NEAR (re[offset + 3], 0.5f * size, 1.0e-4f);
+        EXPECT_NEAR (im[offset + 3], 0.0f, 1.0e-4f);
+        EXPECT_NEAR (re[offset + 5], 0.0f, 1.0e-4f);
+
+        const auto spectrumRe = re, spectrumIm = im;
+        fft.ifft (back.data() + offset, re.data() + offset, im.data() + offset);
+        EXPECT_EQ (re, spectrumRe);
+        EXPECT_EQ (im, spectrumIm);
+
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_NEAR (back[offset + i], size * data[offset + i], 1.0e-3f);
+    }
+}
