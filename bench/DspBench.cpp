@@ -2,6 +2,7 @@
 // second of audio takes; the reference, one JUCE biquad per channel over the same
 // audio, runs in the same process so ratios between the rows stay meaningful.
 #include <ControlModule.h>
+#include <FlavourModule.h>
 #include <PluginProcessor.h>
 #include <ReverbTails.h>
 
@@ -159,4 +160,33 @@ namespace
     }
 }
 
+namespace
+{
+    /** The Flavour module at its default levels with the 5 s tail, loaded and faded in. */
+    void FlavourModuleFiveSecondTail (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (0));
+        FlavourModule module;
+        module.inputGain.processor.setGainLinear (1.0f);
+        module.reverbLevel.processor.setGainLinear (0.35f * 0.35f);
+        module.delayLevel.processor.setGainLinear (0.35f * 0.35f);
+        module.prepare (specFor (blockSize));
+        module.selectTail (9, true);
+        module.delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::left);
+        module.delay.setSyncTime (SyncedDelay::eighth, SyncedDelay::right);
+        module.delay.setFeedback (0.25f);
+        module.duckCompressor.setThreshold (-9.0f);
+        module.tiltLow.setIsPowered (false);
+        module.tiltHigh.setIsPowered (false);
+
+        auto warmUp = noiseBlock (blockSize);
+
+        for (int i = 0; i < static_cast<int> (sampleRate) / blockSize; ++i)
+            module.process (warmUp);
+
+        runBlocks (state, [&] (juce::AudioBuffer<float>& buffer) { module.process (buffer); });
+    }
+}
+
+BENCHMARK (FlavourModuleFiveSecondTail)->Arg (64)->Arg (128)->Arg (512)->UseRealTime();
 BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 } })->UseRealTime();
