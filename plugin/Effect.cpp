@@ -1,5 +1,7 @@
 #include "Effect.h"
 
+#include "dsp/BufferMixing.h"
+
 namespace zavida
 {
     Effect::Effect (ZavidaAudioProcessor& owner) : processor (owner)
@@ -53,18 +55,7 @@ namespace zavida
         thickenModule.process (thickenBuffer);
         thickenSoloGain.process (buffer);
 
-        if (! thickenBuffer.hasBeenCleared())
-        {
-            const auto copy = buffer.hasBeenCleared();
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                if (copy)
-                    buffer.copyFrom (c, 0, thickenBuffer, c, 0, numSamples);
-                else
-                    buffer.addFrom (c, 0, thickenBuffer, c, 0, numSamples);
-            }
-        }
+        BufferMixing::addUnlessClear (buffer, thickenBuffer);
 
         flavourModule.process (buffer);
         outputGain.process (buffer);

@@ -1,5 +1,7 @@
 #include "FlavourModule.h"
 
+#include "BufferMixing.h"
+
 FlavourModule::FlavourModule()
 {
     loadTarget->module = this;
@@ -108,22 +110,6 @@ void FlavourModule::preProcessBuffer (juce::AudioBuffer<float>& buffer)
     measureLevels (buffer);
 }
 
-void FlavourModule::addUnlessClear (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source)
-{
-    if (source.hasBeenCleared())
-        return;
-
-    const auto copy = destination.hasBeenCleared();
-
-    for (int c = 0; c < destination.getNumChannels(); ++c)
-    {
-        if (copy)
-            destination.copyFrom (c, 0, source, c, 0, destination.getNumSamples());
-        else
-            destination.addFrom (c, 0, source, c, 0, destination.getNumSamples());
-    }
-}
-
 void FlavourModule::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     reverbBuffer.makeCopyOf (buffer, true);
@@ -136,7 +122,7 @@ void FlavourModule::processBuffer (juce::AudioBuffer<float>& buffer)
     vibrato.process (returnBuffer);
     delayLevel.process (returnBuffer);
 
-    addUnlessClear (returnBuffer, reverbBuffer);
+    BufferMixing::addUnlessClear (returnBuffer, reverbBuffer);
 
     duckCompressor.setSidechain (&buffer);
     duckCompressor.process (returnBuffer);
@@ -144,5 +130,5 @@ void FlavourModule::processBuffer (juce::AudioBuffer<float>& buffer)
     tiltHigh.process (returnBuffer);
     returnHighPass.process (returnBuffer);
 
-    addUnlessClear (buffer, returnBuffer);
+    BufferMixing::addUnlessClear (buffer, returnBuffer);
 }

@@ -55,7 +55,6 @@ private:
     };
 
     void loadTail (int index, int request);
-    static void addUnlessClear (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source);
 
     std::shared_ptr<LoadTarget> loadTarget = std::make_shared<LoadTarget>();
     std::atomic<int> latestLoadRequest { 0 };
