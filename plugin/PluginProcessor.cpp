@@ -4,6 +4,8 @@
 #include "ParameterOperations.h"
 #include "TailLength.h"
 
+#include <BinaryData.h>
+
 namespace zavida
 {
     ZavidaAudioProcessor::ZavidaAudioProcessor()
@@ -15,6 +17,17 @@ namespace zavida
         initCoreParams (list);
         initPluginParams (list);
         parameterManager.initialise (*this, list, Config::Constants::MAIN_STATE_ID);
+
+        presetManager = std::make_unique<PresetManager> (parameterManager, getPresetRootDirectory(),
+                                                         zedavez::Constants::PRESET_EXTENSION);
+        presetManager->addBinaryPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
+        presetManager->setUserDirectory (getPresetUserDirectory());
+
+        // if the embedded preset cannot be read, the declared defaults stay
+        presetManager->loadPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
+
+        // the default preset carries an editor scale that must not become this session's
+        parameterManager.getState().removeProperty (juce::Identifier (Config::Constants::SCALE_FACTOR_ID), nullptr);
     }
 
     ZavidaAudioProcessor::~ZavidaAudioProcessor() = default;
@@ -133,12 +146,12 @@ namespace zavida
 
     void ZavidaAudioProcessor::followHostTempo()
     {
-        auto* playHead = getPlayHead();
+        auto* hostPlayHead = getPlayHead();
 
-        if (playHead == nullptr)
+        if (hostPlayHead == nullptr)
             return;
 
-        const auto position = playHead->getPosition();
+        const auto position = hostPlayHead->getPosition();
 
         if (! position.hasValue())
             return;
@@ -207,21 +220,37 @@ namespace zavida
 
     void ZavidaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
+        presetManager->saveLastPresetState (destData);
         parameterManager.flushParamsToTree();
-        juce::MemoryOutputStream stream (destData, false);
+        parameterManager.saveLfoData();
+
+        juce::MemoryOutputStream stream (destData, true);
         parameterManager.getValueTreeState()->copyState().writeToStream (stream);
     }
 
     void ZavidaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        if (sizeInBytes <= 0)
+        if (data == nullptr || sizeInBytes <= 0)
             return;
 
-        size_t bytesRead = 0;
-        auto tree = CompleteTreeReader::read (data, static_cast<size_t> (sizeInBytes), bytesRead);
+        const auto size = static_cast<size_t> (sizeInBytes);
+        juce::MemoryInputStream input (data, size, false);
+        auto preset = PresetManager::getPresetFromStream (&input);
 
-        if (tree.hasType (juce::Identifier (Config::Constants::MAIN_STATE_ID)))
-            parameterManager.getValueTreeState()->replaceState (tree);
+        // a blob without a metadata tree is a bare state tree from an earlier version
+        const auto stateStart = preset.has_value() ? static_cast<size_t> (input.getPosition()) : size_t { 0 };
+
+        const auto state = ParameterManager::readStateTree (static_cast<const char*> (data) + stateStart, size - stateStart);
+
+        // A truncated or damaged state is not put in place at all: half a state would
+        // leave parameters at defaults the user never chose, so the instance keeps the
+        // state it has, current preset included.
+        if (! state.isValid())
+            return;
+
+        presetManager->restoreCurrentPreset (std::move (preset));
+        parameterManager.getValueTreeState()->replaceState (state);
+        parameterManager.restoreLfoData();
     }
 
     bool ZavidaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -238,7 +267,72 @@ namespace zavida
         return input == output;
     }
 
-    void ZavidaAudioProcessor::savePreset (juce::String) {}
+    juce::File ZavidaAudioProcessor::getPresetRootDirectory() const
+    {
+        const auto root = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile (zedavez::Constants::COMPANY_NAME)
+                              .getChildFile (Config::PRODUCT_NAME)
+                              .getChildFile ("Presets");
+        root.createDirectory();
+        return root;
+    }
+
+    juce::File ZavidaAudioProcessor::getPresetUserDirectory() const
+    {
+        const auto user = getPresetRootDirectory().getChildFile ("User");
+        user.createDirectory();
+        return user;
+    }
+
+    namespace
+    {
+        /** The file name a typed preset name is saved under, always a plain name inside
+            the user folder: path separators and characters file systems refuse become
+            "_", leading dots go (no hidden files, no ".."), the part from the last dot on
+            is replaced by the extension, and the length stays within file-name limits. */
+        juce::String presetFileNameFor (const juce::String& typedName, const juce::String& extension)
+        {
+            juce::String name;
+
+            for (auto c : typedName)
+                name << (c < 0x20 || c == 0x7f || juce::String ("/\\:*?\"<>|").containsChar (c) ? juce::juce_wchar ('_') : c);
+
+            name = name.trim();
+
+            while (name.startsWithChar ('.') || name.startsWithChar (' '))
+                name = name.substring (1);
+
+            const auto lastDot = name.lastIndexOfChar ('.');
+
+            if (lastDot >= 0)
+                name = name.substring (0, lastDot);
+
+            while (name.endsWithChar ('.') || name.endsWithChar (' '))
+                name = name.dropLastCharacters (1);
+
+            // file names are limited to 255 bytes; leave room for the extension and
+            // for the temporary name the file is written under
+            constexpr size_t maxNameBytes = 200;
+
+            while (name.getNumBytesAsUTF8() > maxNameBytes)
+                name = name.dropLastCharacters (1);
+
+            if (name.isEmpty())
+                name = "Untitled";
+
+            return name + extension.trim();
+        }
+    }
+
+    void ZavidaAudioProcessor::savePreset (juce::String name)
+    {
+        Preset preset;
+        preset.name = name;
+        preset.category = "User";
+
+        const auto file = getPresetUserDirectory().getChildFile (presetFileNameFor (name, zedavez::Constants::PRESET_EXTENSION));
+        presetManager->savePreset (preset, file);
+    }
 
     float ZavidaAudioProcessor::getPeakLevelLinear (int index)
     {

@@ -50,6 +50,11 @@ namespace zavida
         float getGainReductionDb (int index) override;
 
         ParameterManager& getParameterManager() noexcept { return parameterManager; }
+        PresetManager& getPresetManager() noexcept { return *presetManager; }
+
+        /** The preset folders below the user application data folder, created when missing. */
+        juce::File getPresetRootDirectory() const;
+        juce::File getPresetUserDirectory() const;
 
         Effect& getEffect() noexcept { return effect; }
 
@@ -77,6 +82,7 @@ namespace zavida
         bool isHostBypassed = false;
 
         ParameterManager parameterManager;
+        std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
 
         // what the last prepareToPlay promised; a host may still send longer blocks

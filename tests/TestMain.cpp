@@ -1,3 +1,5 @@
+#include "TemporaryHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,5 +9,6 @@ int main (int argc, char** argv)
     // the main thread becomes the message thread, as in a host
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new TemporaryHome);
     return RUN_ALL_TESTS();
 }

@@ -3,10 +3,13 @@
 #include "AudioFiles.h"
 #include "DemoSignal.h"
 #include "HostError.h"
+#include "HostState.h"
 #include "Levels.h"
 #include "ParameterIds.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
+
+#include <PluginProcessor.h>
 
 namespace dazeduv::host
 {
@@ -57,6 +60,19 @@ namespace dazeduv::host
 
                 out << "  " << text << "\n";
             }
+        }
+
+        /** "id = text" for each parameter whose value is not its default. */
+        juce::StringArray valuesAwayFromDefaults (juce::AudioPluginInstance& instance)
+        {
+            juce::StringArray values;
+            const auto ids = parameterTextIds (instance);
+
+            for (auto* parameter : instance.getParameters())
+                if (parameter->getText (parameter->getValue(), 1024) != parameter->getText (parameter->getDefaultValue(), 1024))
+                    values.add (ids[parameter->getParameterIndex()] + " = " + parameter->getText (parameter->getValue(), 1024));
+
+            return values;
         }
 
         struct Source
@@ -123,6 +139,18 @@ namespace dazeduv::host
         const auto instance = loadPluginOrThrow (options.plugin);
         const auto source = loadSource (options);
 
+        juce::StringArray restored;
+
+        if (options.loadState.has_value())
+        {
+            loadHostState (*instance, *options.loadState);
+            restored.add ("state: " + options.loadState->getFullPathName());
+        }
+
+        if (options.preset.has_value())
+            restored.add ("preset: " + restorePresetFile (*instance, *options.preset));
+
+        const auto changedValues = restored.isEmpty() ? juce::StringArray() : valuesAwayFromDefaults (*instance);
         juce::StringArray assignments;
 
         for (const auto& assignment : options.parameters)
@@ -138,11 +166,27 @@ namespace dazeduv::host
 
         const auto processed = render (*instance, source.audio, settings);
 
+        // the state is kept only together with the audio it made
+        std::optional<juce::TemporaryFile> pendingState;
+
+        if (options.saveState.has_value())
+        {
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            pendingState.emplace (*options.saveState);
+
+            if (! pendingState->getFile().replaceWithData (state.getData(), state.getSize()))
+                throw HostError ("cannot write the state to " + options.saveState->getFullPathName().toStdString());
+        }
+
         // Both files are complete before either takes its name.
         PendingWavFile dryFile (options.dry, source.audio, source.sampleRate);
         PendingWavFile outputFile (options.output, processed, source.sampleRate);
         dryFile.commit();
         outputFile.commit();
+
+        if (pendingState.has_value() && ! pendingState->overwriteTargetFileWithTemporary())
+            throw HostError ("cannot write the state to " + options.saveState->getFullPathName().toStdString());
 
         const auto numSamples = source.audio.getNumSamples();
 
@@ -152,6 +196,12 @@ namespace dazeduv::host
         line (out, "sample rate", juce::String (source.sampleRate, 0) + " Hz");
         line (out, "block size", options.blocks.describe());
         line (out, "length", juce::String (numSamples / source.sampleRate, 3) + " s (" + juce::String (numSamples) + " samples)");
+
+        for (const auto& item : restored)
+            line (out, "restored", item);
+
+        for (const auto& value : changedValues)
+            line (out, "value", value);
 
         for (const auto& assignment : assignments)
             line (out, "set", assignment);
@@ -163,5 +213,25 @@ namespace dazeduv::host
         printLevels (out, "out", processed);
         line (out, "output", options.output.getFullPathName());
         line (out, "dry", options.dry.getFullPathName());
+
+        if (options.saveState.has_value())
+            line (out, "state saved", options.saveState->getFullPathName());
+    }
+
+    void listPresets (const HostOptions&, std::ostream& out)
+    {
+        zavida::ZavidaAudioProcessor processor;
+        auto& manager = processor.getPresetManager();
+        const auto all = manager.getAllPresets();
+
+        line (out, "preset root", manager.getRootDirectory().getFullPathName());
+        line (out, "presets", juce::String (static_cast<int> (all.size())));
+
+        for (const auto& preset : all)
+        {
+            const auto* file = std::get_if<juce::File> (&preset.source);
+            out << "  " << preset.name.paddedRight (' ', 31) << " " << preset.category.paddedRight (' ', 15) << " "
+                << preset.id.toString() << "  " << (file != nullptr ? file->getFullPathName() : juce::String ("(embedded)")) << "\n";
+        }
     }
 }

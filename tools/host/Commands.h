@@ -10,4 +10,8 @@ namespace dazeduv::host
         report to out and throws a HostError when it cannot finish. */
     void listPlugin (const HostOptions& options, std::ostream& out);
     void renderWithPlugin (const HostOptions& options, std::ostream& out);
+
+    /** Lists what the plug-in's preset manager finds, through the plug-in's own
+        classes: the bundle has no way to show its presets to a host. */
+    void listPresets (const HostOptions& options, std::ostream& out);
 }

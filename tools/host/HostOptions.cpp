@@ -112,6 +112,14 @@ namespace dazeduv::host
                   [] (ParseContext& c, const juce::String& v) { c.options.seconds = parseNumber ("--seconds", v, 0.001, 3600.0); } },
                 { "--set", "ID=VALUE", "set a parameter in its own units before rendering (repeatable)",
                   [] (ParseContext& c, const juce::String& v) { c.options.parameters.push_back (parseAssignment ("--set", v)); } },
+                { "--preset", "FILE.zere", "load a preset file before rendering, as a host restores a session",
+                  [] (ParseContext& c, const juce::String& v) { c.options.preset = pathArgument (c, v); } },
+                { "--load-state", "FILE", "restore a host state saved with --save-state before rendering (before --preset)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.loadState = pathArgument (c, v); } },
+                { "--save-state", "FILE", "save the host state after rendering",
+                  [] (ParseContext& c, const juce::String& v) { c.options.saveState = pathArgument (c, v); } },
+                { "--list-presets", nullptr, "print the presets the plug-in finds in its preset folders, render nothing",
+                  [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::listPresets; } },
                 { "--help", nullptr, "print this help",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::help; } },
             };
@@ -199,9 +207,11 @@ namespace dazeduv::host
     {
         juce::String text;
         text << "usage: dazeduv-host [--plugin PATH.vst3] --list\n"
+             << "       dazeduv-host --list-presets\n"
              << "       dazeduv-host [--plugin PATH.vst3] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
              << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
-             << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n\n"
+             << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
+             << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n\n"
              << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
              << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
              << "dry input side by side and prints levels and latency.\n\n";

@@ -13,6 +13,7 @@ namespace dazeduv::host
     {
         render,
         list,
+        listPresets,
         help
     };
 
@@ -47,6 +48,9 @@ namespace dazeduv::host
         std::optional<double> sampleRate; // for the demo; a file brings its own
         std::optional<double> seconds;    // demo length, or where to cut a file
         std::vector<ParameterAssignment> parameters;
+        std::optional<juce::File> preset;    // restored before rendering
+        std::optional<juce::File> loadState; // restored before rendering, before the preset
+        std::optional<juce::File> saveState; // written after rendering
     };
 
     inline constexpr double defaultSampleRate = 48000.0;

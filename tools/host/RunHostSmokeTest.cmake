@@ -10,7 +10,10 @@ set(after_separator OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE ${last})
     if(after_separator)
-        list(APPEND tool_args "${CMAKE_ARGV${i}}")
+        # cmake itself acts on a few options even after "--" (--list-presets among
+        # them), so those are passed as "@@name" and turned back into "--name" here
+        string(REGEX REPLACE "^@@" "--" tool_arg "${CMAKE_ARGV${i}}")
+        list(APPEND tool_args "${tool_arg}")
     elseif(CMAKE_ARGV${i} STREQUAL "--")
         set(after_separator ON)
     endif()
@@ -19,7 +22,8 @@ endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-execute_process(COMMAND "${TOOL}" ${tool_args}
+# The plug-in keeps its preset folders in the home folder; each run gets its own.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home" "${TOOL}" ${tool_args}
     WORKING_DIRECTORY "${WORK_DIR}"
     RESULT_VARIABLE exit_code
     OUTPUT_VARIABLE out

@@ -43,6 +43,8 @@ int main (int argc, char* argv[])
 
         if (options.action == HostAction::list)
             listPlugin (options, std::cout);
+        else if (options.action == HostAction::listPresets)
+            listPresets (options, std::cout);
         else
             renderWithPlugin (options, std::cout);
 

@@ -8,6 +8,21 @@ namespace zavida
         const juce::Identifier hiddenParamName { "param_name" };
         const juce::Identifier hiddenParamValue { "param_val" };
 
+        const juce::Identifier hostParamType { "PARAM" };
+        const juce::Identifier hostParamId { "id" };
+        const juce::Identifier hostParamValue { "value" };
+
+        const juce::Identifier lfoTreeType { "lfo_data_tree" };
+        const juce::Identifier lfoChildType { "lfo_data_child" };
+        const juce::Identifier lfoIndex { "lfo_data_index" };
+        const juce::Identifier lfoDepth { "lfo_data_depth" };
+        const juce::Identifier lfoParam { "lfo_data_param" };
+        const juce::Identifier lfoCurve { "lfo_data_curve" };
+        const juce::Identifier lfoMin { "lfo_data_min" };
+        const juce::Identifier lfoMax { "lfo_data_max" };
+        const juce::Identifier lfoUseDepth { "lfo_data_use_depth" };
+        const juce::Identifier lfoInverted { "lfo_data_inverted" };
+
         std::unique_ptr<juce::RangedAudioParameter> createHostParameter (const ParamData& d)
         {
             const juce::ParameterID parameterId { d.id, d.versionHint };
@@ -351,4 +366,141 @@ namespace zavida
         const auto found = lfoDatas.find (id);
         return found != lfoDatas.end() ? &found->second : nullptr;
     }
+
+    void ParameterManager::saveLfoData()
+    {
+        auto& state = valueTreeState->state;
+        auto lfoTree = state.getChildWithName (lfoTreeType);
+
+        if (! lfoTree.isValid())
+        {
+            lfoTree = juce::ValueTree (lfoTreeType);
+            state.appendChild (lfoTree, nullptr);
+        }
+
+        lfoTree.removeAllChildren (nullptr);
+
+        for (const auto& [id, data] : lfoDatas)
+            lfoTree.appendChild (juce::ValueTree (lfoChildType, { { lfoIndex, data.index.load() },
+                                                                  { lfoDepth, static_cast<double> (data.depth.load()) },
+                                                                  { lfoParam, id },
+                                                                  { lfoCurve, static_cast<double> (data.curve.load()) },
+                                                                  { lfoMin, static_cast<double> (data.min.load()) },
+                                                                  { lfoMax, static_cast<double> (data.max.load()) },
+                                                                  { lfoUseDepth, data.useDepth.load() },
+                                                                  { lfoInverted, data.inverted.load() } }),
+                                 nullptr);
+    }
+
+    void ParameterManager::restoreLfoData()
+    {
+        const auto lfoTree = valueTreeState->state.getChildWithName (lfoTreeType);
+
+        if (! lfoTree.isValid())
+            return;
+
+        for (const auto& child : lfoTree)
+        {
+            const auto id = child[lfoParam].toString();
+
+            if (id.isEmpty())
+                continue;
+
+            const auto found = lfoDatas.find (id);
+
+            if (found == lfoDatas.end())
+                continue;
+
+            auto& data = found->second;
+            const auto oldIndex = data.index.load();
+
+            data.index = static_cast<int> (child.getProperty (lfoIndex, -1));
+            data.depth = static_cast<float> (child.getProperty (lfoDepth, 0.0));
+            // a stored record without the flag predates it and did not scale by depth
+            data.useDepth = static_cast<bool> (child.getProperty (lfoUseDepth, false));
+            data.inverted = static_cast<bool> (child.getProperty (lfoInverted, false));
+            data.min = static_cast<float> (child.getProperty (lfoMin, 0.0));
+            data.max = static_cast<float> (child.getProperty (lfoMax, 1.0));
+            data.curve = static_cast<float> (child.getProperty (lfoCurve, 0.0));
+
+            const auto listenerEntry = parameterListeners.find (id);
+
+            if (listenerEntry != parameterListeners.end())
+            {
+                const LfoData copy (data);
+                const juce::ScopedLock lock (listenerEntry->second.lock);
+                listenerEntry->second.listeners.call ([&id, &copy] (Listener& l) { l.lfoChanged (id, copy); });
+            }
+
+            // without its LFO the parameter's callback must run again with the plain value;
+            // the callback queue has the audio thread as its only writer
+            if (data.index.load() < 0 && oldIndex >= 0)
+            {
+                if (isOnAudioThread())
+                    callbackQueue.addToFIFO (&id, 1);
+                else
+                    queueFromOtherThread (id);
+            }
+        }
+    }
+
+    juce::ValueTree ParameterManager::readStateTree (const void* data, size_t size)
+    {
+        size_t bytesRead = 0;
+        auto tree = CompleteTreeReader::read (data, size, bytesRead);
+
+        const auto finiteIfPresent = [] (const juce::ValueTree& child, const juce::Identifier& property)
+        {
+            return ! child.hasProperty (property) || std::isfinite (static_cast<double> (child[property]));
+        };
+
+        // the framework finds a parameter's child by its id alone, whatever the child's type
+        for (const auto& child : tree)
+            if (! finiteIfPresent (child, hostParamValue) || ! finiteIfPresent (child, hiddenParamValue))
+                return {};
+
+        return tree;
+    }
+
+    bool ParameterManager::loadPresetState (const void* data, int size)
+    {
+        if (size <= 0)
+            return false;
+
+        const auto tree = readStateTree (data, static_cast<size_t> (size));
+
+        if (! tree.isValid())
+            return false;
+
+        const auto wasLoading = isPresetLoading();
+        setPresetLoading (true);
+        valueTreeState->replaceState (tree);
+        restoreLfoData();
+        setPresetLoading (wasLoading);
+
+        for (const auto& [id, declaration] : paramDatas)
+            if (! declaration.restoredByPresets)
+                setValue (id, declaration.lastValue);
+
+        for (const auto& [id, declaration] : paramDatas)
+        {
+            if (declaration.isHostParameter)
+                continue;
+
+            for (const auto& child : tree)
+            {
+                if (child.hasType (hostParamType) && child[hostParamId].toString() == id)
+                {
+                    if (declaration.restoredByPresets)
+                        setValue (id, static_cast<float> (child[hostParamValue]));
+
+                    break;
+                }
+            }
+        }
+
+        restoreLfoData();
+        return true;
+    }
 }
+

@@ -63,6 +63,23 @@ namespace zavida
 
         const LfoData* getLfoData (const juce::String& id) const;
 
+        /** Writes every LFO record into the state tree's "lfo_data_tree" child. */
+        void saveLfoData();
+
+        /** Reads the LFO records back from the state tree and tells each parameter's
+            listeners; a record whose LFO was removed has its callback queued again. */
+        void restoreLfoData();
+
+        /** Puts the state tree held in the bytes in place under preset-load rules:
+            parameters not restored by presets keep their values. Bytes that do not hold
+            a complete tree change nothing and give false. */
+        bool loadPresetState (const void* data, int size);
+
+        /** The state tree at the start of the bytes, or an invalid tree when they do not
+            hold a complete one or a stored value is not a finite number (the framework
+            would hand a NaN to the host and to the DSP). */
+        static juce::ValueTree readStateTree (const void* data, size_t size);
+
         bool isPresetLoading() const noexcept { return presetLoading.load (std::memory_order_relaxed); }
         void setPresetLoading (bool loading) noexcept { presetLoading.store (loading, std::memory_order_relaxed); }
 
