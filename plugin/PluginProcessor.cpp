@@ -353,6 +353,11 @@ namespace zavida
         return (right ? source->levelRight : source->levelLeft).load (std::memory_order_relaxed);
     }
 
+    int32_t ZavidaAudioProcessor::queryIAudioProcessor (const Steinberg::TUID iid, void** object)
+    {
+        return meterReadout.queryInterface (iid, object);
+    }
+
     float ZavidaAudioProcessor::getGainReductionDb (int index)
     {
         switch (index)

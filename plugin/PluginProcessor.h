@@ -5,6 +5,7 @@
 
 #include "Config.h"
 #include "Effect.h"
+#include "MeterReadout.h"
 #include "ControlParamSet.h"
 #include "FlavourParamSet.h"
 #include "ThickenParamSet.h"
@@ -14,7 +15,8 @@ namespace zavida
     /** The object a host creates for every instance: owns the parameters and the
         chain, answers the host's questions and runs the audio callback. */
     class ZavidaAudioProcessor : public juce::AudioProcessor,
-                                 public ZavidaPluginProcessor
+                                 public ZavidaPluginProcessor,
+                                 public juce::VST3ClientExtensions
     {
     public:
         ZavidaAudioProcessor();
@@ -48,6 +50,9 @@ namespace zavida
         void savePreset (juce::String name) override;
         float getPeakLevelLinear (int index) override;
         float getGainReductionDb (int index) override;
+
+        /** Hands the meter readout to a host process that asks for it. */
+        int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** object) override;
 
         ParameterManager& getParameterManager() noexcept { return parameterManager; }
         PresetManager& getPresetManager() noexcept { return *presetManager; }
@@ -84,6 +89,7 @@ namespace zavida
         ParameterManager parameterManager;
         std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
+        MeterReadout meterReadout { *this };
 
         // what the last prepareToPlay promised; a host may still send longer blocks
         std::atomic<bool> prepared { false };

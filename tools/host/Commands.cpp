@@ -8,6 +8,12 @@
 #include "ParameterIds.h"
 #include "PluginLoader.h"
 #include "Renderer.h"
+#include "SteadyPlayHead.h"
+
+#include <MeterReadout.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <thread>
 
 #include <PluginProcessor.h>
 
@@ -73,6 +79,34 @@ namespace dazeduv::host
                     values.add (ids[parameter->getParameterIndex()] + " = " + parameter->getText (parameter->getValue(), 1024));
 
             return values;
+        }
+
+        /** The plug-in's own meters at the end of the render, where it offers them. */
+        void printMeters (std::ostream& out, juce::AudioPluginInstance& instance)
+        {
+            struct ComponentFinder : juce::ExtensionsVisitor
+            {
+                void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+                Steinberg::Vst::IComponent* component = nullptr;
+            } finder;
+
+            instance.getExtensions (finder);
+            IMeterReadout* meters = nullptr;
+
+            if (finder.component == nullptr
+                || finder.component->queryInterface (IMeterReadout::iid, reinterpret_cast<void**> (&meters)) != Steinberg::kResultOk
+                || meters == nullptr)
+                return;
+
+            const char* names[] { "control", "thicken", "flavour", "output" };
+
+            for (int pair = 0; pair < 4; ++pair)
+                line (out, juce::String ("meter ") + names[pair],
+                      formatDecibels (meters->getPeakLevelLinear (2 * pair)) + " / " + formatDecibels (meters->getPeakLevelLinear (2 * pair + 1)) + " dBFS");
+
+            line (out, "reduction", "chop " + juce::String (meters->getGainReductionDb (0), 1) + " dB, duck "
+                                        + juce::String (meters->getGainReductionDb (1), 1) + " dB");
+            meters->release();
         }
 
         struct Source
@@ -163,8 +197,44 @@ namespace dazeduv::host
         settings.outputChannels = options.layout.outputs;
         settings.sampleRate = source.sampleRate;
         settings.blocks = options.blocks;
+        settings.offline = options.offline;
 
-        const auto processed = render (*instance, source.audio, settings);
+        std::optional<SteadyPlayHead> playHead;
+
+        if (options.tempo.has_value())
+        {
+            playHead.emplace (*options.tempo, source.sampleRate);
+            settings.playHead = &*playHead;
+            settings.beforeBlock = [&playHead] (juce::int64 position, int) { playHead->moveTo (position); };
+        }
+
+        auto* automated = options.automate.has_value() ? &setParameterFromText (*instance, *options.automate, "0") : nullptr;
+        std::atomic<bool> rendering { true };
+        std::thread automation;
+
+        if (automated != nullptr)
+            automation = std::thread ([automated, &rendering]
+            {
+                for (int step = 0; rendering.load(); ++step)
+                {
+                    automated->setValueNotifyingHost (static_cast<float> (step % 1000) / 999.0f);
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }
+            });
+
+        const auto processed = [&]
+        {
+            // the automation thread must stop however the render ends
+            const juce::ScopeGuard stopAutomation { [&]
+            {
+                rendering = false;
+
+                if (automation.joinable())
+                    automation.join();
+            } };
+
+            return render (*instance, source.audio, settings);
+        }();
 
         // the state is kept only together with the audio it made
         std::optional<juce::TemporaryFile> pendingState;
@@ -206,11 +276,21 @@ namespace dazeduv::host
         for (const auto& assignment : assignments)
             line (out, "set", assignment);
 
+        if (options.tempo.has_value())
+            line (out, "tempo", juce::String (*options.tempo) + " bpm");
+
+        if (options.offline)
+            line (out, "mode", "offline");
+
+        if (options.automate.has_value())
+            line (out, "automated", *options.automate + " from a second thread");
+
         line (out, "latency", juce::String (instance->getLatencySamples()) + " samples");
         out << "  " << juce::String ("dBFS").paddedRight (' ', 12) << juce::String ("peak").paddedLeft (' ', 8)
             << juce::String ("RMS").paddedLeft (' ', 10) << "\n";
         printLevels (out, "in", source.audio);
         printLevels (out, "out", processed);
+        printMeters (out, *instance);
         line (out, "output", options.output.getFullPathName());
         line (out, "dry", options.dry.getFullPathName());
 

@@ -120,6 +120,12 @@ namespace dazeduv::host
                   [] (ParseContext& c, const juce::String& v) { c.options.saveState = pathArgument (c, v); } },
                 { "--list-presets", nullptr, "print the presets the plug-in finds in its preset folders, render nothing",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::listPresets; } },
+                { "--tempo", "BPM", "tempo the host's play head reports (default: no play head)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.tempo = parseNumber ("--tempo", v, 1.0, 999.0); } },
+                { "--offline", nullptr, "render as a host bounces offline (non-realtime)",
+                  [] (ParseContext& c, const juce::String&) { c.options.offline = true; } },
+                { "--automate", "ID", "sweep a parameter from a second thread while rendering, as a host's automation",
+                  [] (ParseContext& c, const juce::String& v) { c.options.automate = v; } },
                 { "--help", nullptr, "print this help",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::help; } },
             };
@@ -211,7 +217,8 @@ namespace dazeduv::host
              << "       dazeduv-host [--plugin PATH.vst3] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
              << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
              << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
-             << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n\n"
+             << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n"
+             << "                    [--tempo BPM] [--offline] [--automate ID]\n\n"
              << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
              << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
              << "dry input side by side and prints levels and latency.\n\n";

@@ -51,6 +51,9 @@ namespace dazeduv::host
         std::optional<juce::File> preset;    // restored before rendering
         std::optional<juce::File> loadState; // restored before rendering, before the preset
         std::optional<juce::File> saveState; // written after rendering
+        std::optional<double> tempo;         // reported by the play head; none: no play head
+        bool offline = false;                // render as a host bounces, not in real time
+        std::optional<juce::String> automate; // a parameter swept from a second thread while rendering
     };
 
     inline constexpr double defaultSampleRate = 48000.0;
