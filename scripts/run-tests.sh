@@ -7,7 +7,7 @@ build_dir="$(bash "$root/scripts/configure.sh")"
 
 cmake --build "$build_dir"
 
-run=(ctest --test-dir "$build_dir" --output-on-failure --timeout 600)
+run=(ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j2)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   run=(xvfb-run -a "${run[@]}")
 fi
