@@ -199,7 +199,8 @@ TEST (ResourceTable, LooksUpNamesByHashAndOriginalNamesExactly)
     EXPECT_EQ (BinaryData::getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
 
-    ASSERT_EQ (BinaryData::namedResourceListSize, 1);
+    // the default preset comes first; the editor's artwork and font follow it
+    ASSERT_GE (BinaryData::namedResourceListSize, 1);
     EXPECT_STREQ (BinaryData::namedResourceList[0], "Default_Preset_zere");
     EXPECT_STREQ (BinaryData::originalFilenames[0], "Default Preset.zere");
     EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("Default_Preset_zere"), "Default Preset.zere");

@@ -1,3 +1,5 @@
 #include "zedavez_core.h"
 
 #include "constants/Constants.cpp"
+#include "gui/ZedavezLookAndFeel.cpp"
+#include "gui/Controls.cpp"

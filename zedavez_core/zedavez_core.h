@@ -20,3 +20,7 @@
 #include <zavida_core/zavida_core.h>
 
 #include "constants/Constants.h"
+#include <ZedavezData.h>
+#include "gui/ColourIds.h"
+#include "gui/ZedavezLookAndFeel.h"
+#include "gui/Controls.h"

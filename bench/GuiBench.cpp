@@ -1,0 +1,153 @@
+// Cost of the editor's level meters: ten meters drawn once per frame, as their 33 ms
+// timers have them. "core_percent_at_30fps" is the share of one core that 30 such
+// frames a second take. On screen the frame goes through the window's peer to the
+// display (Xvfb on a build machine); into an image it is the drawing alone.
+#include <LookAndFeel.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace
+{
+    struct SteadyProcessor : zavida::ZavidaPluginProcessor
+    {
+        void savePreset (juce::String) override {}
+        float getPeakLevelLinear (int index) override
+        {
+            // a level that keeps moving, so every frame draws a new bar
+            ++reads;
+            phase = std::fmod (phase + 0.37f, 1.0f);
+            return 0.1f + 0.8f * phase * static_cast<float> (index % 3 + 1) / 3.0f;
+        }
+        float getGainReductionDb (int) override { return 6.0f; }
+
+        float phase = 0.0f;
+        std::int64_t reads = 0;
+    };
+
+    struct MeterPanel : juce::Component
+    {
+        MeterPanel()
+        {
+            setLookAndFeel (&lookAndFeel);
+
+            for (int i = 0; i < 10; ++i)
+            {
+                auto& meter = *meters.add (std::make_unique<zedavez::MonoMeter> (processor, i % 8));
+                meter.setColour (zavida::MonoMeterBase::backgroundColourId, juce::Colour (0xff161616));
+                meter.setColour (zavida::MonoMeterBase::clipColourId, juce::Colour (0xffe41b1b));
+                // the benchmark decides when a frame is drawn
+                for (int timer = 0; timer < 3; ++timer)
+                    meter.stopTimer (timer);
+                addAndMakeVisible (meter);
+                meter.setBounds (38 + 80 * i, 154, 3, 267);
+            }
+
+            setSize (832, 504);
+        }
+
+        ~MeterPanel() override
+        {
+            meters.clear();
+            setLookAndFeel (nullptr);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff282828)); }
+
+        PluginLookAndFeel lookAndFeel;
+        SteadyProcessor processor;
+        juce::OwnedArray<zedavez::MonoMeter> meters;
+    };
+
+    /** Xvfb without a window manager lacks some window-manager atoms the framework
+        sets on a new window; outside a standalone app the framework leaves X errors to
+        the host, whose default handler would end the process, so this host ignores them. */
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using Setter = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        {
+            if (auto* symbol = dlsym (x11, "XSetErrorHandler"))
+            {
+                Setter setHandler;
+                std::memcpy (&setHandler, &symbol, sizeof (setHandler));
+                setHandler ([] (void*, void*) { return 0; });
+            }
+        }
+    }
+
+    void reportShareOfCore (benchmark::State& state, const MeterPanel& panel)
+    {
+        // proves that every meter really drew in every frame
+        state.counters["meters_drawn_per_frame"] = static_cast<double> (panel.processor.reads)
+                                                   / static_cast<double> (state.iterations());
+        state.counters["core_percent_at_30fps"] = benchmark::Counter (1.0 / 3000.0,
+                                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                                          | benchmark::Counter::kInvert);
+    }
+
+    /** The meters on a window: each frame repaints the ten of them as their timers
+        would and has the window's peer draw and show them at once. Between frames the
+        message loop runs untimed, so the peer hears that the last frame reached the
+        display (it draws nothing while a frame is still on its way). */
+    void BM_TenMetersOnScreen (benchmark::State& state)
+    {
+        static const juce::ScopedJuceInitialiser_GUI gui;
+        ignoreXErrors();
+        MeterPanel panel;
+        panel.addToDesktop (0);
+        panel.setVisible (true);
+        auto* peer = panel.getPeer();
+
+        if (peer == nullptr)
+        {
+            state.SkipWithError ("no display");
+            return;
+        }
+
+        auto* messages = juce::MessageManager::getInstance();
+        messages->runDispatchLoopUntil (300);
+        panel.processor.reads = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            messages->runDispatchLoopUntil (20);
+
+            for (auto* meter : panel.meters)
+                meter->repaint();
+
+            state.ResumeTiming();
+            peer->performAnyPendingRepaintsNow();
+        }
+
+        reportShareOfCore (state, panel);
+        panel.removeFromDesktop();
+    }
+
+    void BM_TenMetersIntoImage (benchmark::State& state)
+    {
+        static const juce::ScopedJuceInitialiser_GUI gui;
+        MeterPanel panel;
+        juce::Image image (juce::Image::ARGB, 3, 267, true);
+
+        for (auto _ : state)
+        {
+            for (auto* meter : panel.meters)
+            {
+                juce::Graphics g (image);
+                meter->paint (g);
+            }
+
+            benchmark::DoNotOptimize (image.getPixelAt (1, 100));
+        }
+
+        reportShareOfCore (state, panel);
+    }
+}
+
+BENCHMARK (BM_TenMetersOnScreen)->Iterations (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TenMetersIntoImage)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,4 @@
+#include "LookAndFeel.h"
+
+PluginLookAndFeel::PluginLookAndFeel() = default;
+PluginLookAndFeel::~PluginLookAndFeel() = default;
