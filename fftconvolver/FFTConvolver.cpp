@@ -5,19 +5,6 @@
 namespace fftconvolver
 {
 
-namespace
-{
-    std::size_t nextPowerOfTwo (std::size_t n)
-    {
-        std::size_t p = 1;
-
-        while (p < n)
-            p <<= 1;
-
-        return p;
-    }
-} // namespace
-
 FFTConvolver::~FFTConvolver() = default;
 
 bool FFTConvolver::init (std::size_t newBlockSize, const Sample* ir, std::size_t irLen)

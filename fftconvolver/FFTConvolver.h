@@ -10,6 +10,17 @@ namespace fftconvolver
 
 using Sample = float;
 
+/** The smallest power of two at or above n (1 for 0). */
+inline std::size_t nextPowerOfTwo (std::size_t n)
+{
+    std::size_t p = 1;
+
+    while (p < n)
+        p <<= 1;
+
+    return p;
+}
+
 /** Uniformly partitioned FFT convolution without latency.
 
     The impulse response is cut into partitions of blockSize samples. Input is gathered

@@ -7,15 +7,6 @@ namespace fftconvolver
 
 namespace
 {
-    std::size_t nextPowerOfTwo (std::size_t n)
-    {
-        std::size_t p = 1;
-
-        while (p < n)
-            p <<= 1;
-
-        return p;
-    }
 
     void addTo (Sample* __restrict out, const Sample* __restrict in, std::size_t len)
     {

@@ -1,4 +1,5 @@
 #include "BareProcessor.h"
+#include "TestDeclarations.h"
 
 #include <PluginProcessor.h>
 #include <gtest/gtest.h>
@@ -58,12 +59,7 @@ namespace
 
         ParamData& declare (ParamType type, const juce::String& id, juce::NormalisableRange<float> range, float defaultValue)
         {
-            auto& d = declarations.emplace_back();
-            d.type = type;
-            d.id = id;
-            d.name = "Test " + id;
-            d.range = range;
-            d.defaultValue = defaultValue;
+            auto& d = declareTestParameter (declarations, type, id, range, defaultValue);
             d.callback = [this, id] (float value) { callbacks.push_back ({ id, value }); };
             return d;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../TestDeclarations.h"
 #include "../BareProcessor.h"
 
 #include <LookAndFeel.h>
@@ -40,13 +41,7 @@ namespace guitest
 
         ParamData& declare (ParamType type, const juce::String& id, juce::NormalisableRange<float> range, float defaultValue)
         {
-            auto& d = declarations.emplace_back();
-            d.type = type;
-            d.id = id;
-            d.name = "Test " + id;
-            d.range = range;
-            d.defaultValue = defaultValue;
-            return d;
+            return declareTestParameter (declarations, type, id, range, defaultValue);
         }
 
         std::deque<ParamData> declarations;
