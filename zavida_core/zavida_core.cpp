@@ -15,3 +15,5 @@
 #include "gui/SliderAttachedLabel.cpp"
 #include "gui/TextEditorBase.cpp"
 #include "gui/Meters.cpp"
+#include "gui/ViewportBase.cpp"
+#include "gui/PresetBrowserBase.cpp"

@@ -48,3 +48,5 @@
 #include "gui/SliderAttachedLabel.h"
 #include "gui/TextEditorBase.h"
 #include "gui/Meters.h"
+#include "gui/ViewportBase.h"
+#include "gui/PresetBrowserBase.h"

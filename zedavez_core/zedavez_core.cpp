@@ -3,3 +3,5 @@
 #include "constants/Constants.cpp"
 #include "gui/ZedavezLookAndFeel.cpp"
 #include "gui/Controls.cpp"
+#include "gui/SaveComponent.cpp"
+#include "gui/PresetBrowser.cpp"

@@ -24,3 +24,5 @@
 #include "gui/ColourIds.h"
 #include "gui/ZedavezLookAndFeel.h"
 #include "gui/Controls.h"
+#include "gui/SaveComponent.h"
+#include "gui/PresetBrowser.h"
