@@ -23,7 +23,7 @@ namespace dazeduv::host
     {
         void line (std::ostream& out, const juce::String& key, const juce::String& value)
         {
-            out << (key + ":").paddedRight (' ', 14) << value << "\n";
+            out << (key + ":").paddedRight (' ', 16) << value << "\n";
         }
 
         juce::String identityOf (const juce::AudioPluginInstance& instance)
