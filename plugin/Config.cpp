@@ -3,6 +3,7 @@
 namespace Config
 {
     const juce::String PRODUCT_NAME { "Dazeduv" };
+    const juce::String BUILD_STRING { "1.0.0-547r8a6" };
 
     namespace Constants
     {

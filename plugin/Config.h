@@ -5,6 +5,8 @@
 namespace Config
 {
     extern const juce::String PRODUCT_NAME;
+    /** The build the window names at its foot. */
+    extern const juce::String BUILD_STRING;
 
     namespace Constants
     {

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "ParamDeclarations.h"
 #include "ParamTextFormats.h"
 #include "ParameterOperations.h"
@@ -204,7 +205,7 @@ namespace zavida
 
     juce::AudioProcessorEditor* ZavidaAudioProcessor::createEditor()
     {
-        return new juce::GenericAudioProcessorEditor (*this);
+        return new ZavidaAudioProcessorEditor (*this);
     }
 
     bool ZavidaAudioProcessor::hasEditor() const { return true; }

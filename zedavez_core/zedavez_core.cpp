@@ -5,3 +5,4 @@
 #include "gui/Controls.cpp"
 #include "gui/SaveComponent.cpp"
 #include "gui/PresetBrowser.cpp"
+#include "gui/ResizeCorner.cpp"

@@ -26,3 +26,4 @@
 #include "gui/Controls.h"
 #include "gui/SaveComponent.h"
 #include "gui/PresetBrowser.h"
+#include "gui/ResizeCorner.h"

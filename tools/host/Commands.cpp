@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "DemoSignal.h"
+#include "EditorWindow.h"
 #include "HostError.h"
 #include "HostState.h"
 #include "Levels.h"
@@ -109,6 +110,50 @@ namespace dazeduv::host
             meters->release();
         }
 
+        /** What was restored and set before the audio ran, for the report. */
+        struct AppliedSettings
+        {
+            juce::StringArray restored, changedValues, assignments;
+        };
+
+        /** Restores the state and preset the options name, then sets the parameters they list. */
+        AppliedSettings applyRequestedSettings (juce::AudioPluginInstance& instance, const HostOptions& options)
+        {
+            AppliedSettings applied;
+
+            if (options.loadState.has_value())
+            {
+                loadHostState (instance, *options.loadState);
+                applied.restored.add ("state: " + options.loadState->getFullPathName());
+            }
+
+            if (options.preset.has_value())
+                applied.restored.add ("preset: " + restorePresetFile (instance, *options.preset));
+
+            if (! applied.restored.isEmpty())
+                applied.changedValues = valuesAwayFromDefaults (instance);
+
+            for (const auto& assignment : options.parameters)
+            {
+                auto& parameter = setParameterFromText (instance, assignment.id, assignment.valueText);
+                applied.assignments.add (assignment.id + " = " + parameter.getText (parameter.getValue(), 1024));
+            }
+
+            return applied;
+        }
+
+        void printAppliedSettings (std::ostream& out, const AppliedSettings& applied)
+        {
+            for (const auto& item : applied.restored)
+                line (out, "restored", item);
+
+            for (const auto& value : applied.changedValues)
+                line (out, "value", value);
+
+            for (const auto& assignment : applied.assignments)
+                line (out, "set", assignment);
+        }
+
         struct Source
         {
             juce::AudioBuffer<float> audio;
@@ -173,25 +218,7 @@ namespace dazeduv::host
         const auto instance = loadPluginOrThrow (options.plugin);
         const auto source = loadSource (options);
 
-        juce::StringArray restored;
-
-        if (options.loadState.has_value())
-        {
-            loadHostState (*instance, *options.loadState);
-            restored.add ("state: " + options.loadState->getFullPathName());
-        }
-
-        if (options.preset.has_value())
-            restored.add ("preset: " + restorePresetFile (*instance, *options.preset));
-
-        const auto changedValues = restored.isEmpty() ? juce::StringArray() : valuesAwayFromDefaults (*instance);
-        juce::StringArray assignments;
-
-        for (const auto& assignment : options.parameters)
-        {
-            auto& parameter = setParameterFromText (*instance, assignment.id, assignment.valueText);
-            assignments.add (assignment.id + " = " + parameter.getText (parameter.getValue(), 1024));
-        }
+        const auto applied = applyRequestedSettings (*instance, options);
 
         RenderSettings settings;
         settings.outputChannels = options.layout.outputs;
@@ -267,14 +294,7 @@ namespace dazeduv::host
         line (out, "block size", options.blocks.describe());
         line (out, "length", juce::String (numSamples / source.sampleRate, 3) + " s (" + juce::String (numSamples) + " samples)");
 
-        for (const auto& item : restored)
-            line (out, "restored", item);
-
-        for (const auto& value : changedValues)
-            line (out, "value", value);
-
-        for (const auto& assignment : assignments)
-            line (out, "set", assignment);
+        printAppliedSettings (out, applied);
 
         if (options.tempo.has_value())
             line (out, "tempo", juce::String (*options.tempo) + " bpm");
@@ -313,5 +333,56 @@ namespace dazeduv::host
             out << "  " << preset.name.paddedRight (' ', 31) << " " << preset.category.paddedRight (' ', 15) << " "
                 << preset.id.toString() << "  " << (file != nullptr ? file->getFullPathName() : juce::String ("(embedded)")) << "\n";
         }
+    }
+}
+
+namespace dazeduv::host
+{
+    void takeScreenshot (const HostOptions& options, std::ostream& out)
+    {
+        const auto instance = loadPluginOrThrow (options.plugin);
+        const auto source = loadSource (options);
+        const auto applied = applyRequestedSettings (*instance, options);
+
+        EditorWindow window (*instance, instance->getName());
+
+        if (options.scale.has_value())
+            window.resizeEditor (juce::roundToInt (832.0 * *options.scale), juce::roundToInt (504.0 * *options.scale));
+
+        // The signal plays at its own pace while the window runs, so the meters move
+        // as they would in a session.
+        RenderSettings settings;
+        settings.outputChannels = options.layout.outputs;
+        settings.sampleRate = source.sampleRate;
+        settings.blocks = options.blocks;
+        settings.beforeBlock = [rate = source.sampleRate] (juce::int64, int numSamples)
+        {
+            runMessagesFor (juce::jmax (1, juce::roundToInt (1000.0 * numSamples / rate)));
+        };
+
+        render (*instance, source.audio, settings);
+        const auto picture = window.capture();
+
+        if (! picture.isValid())
+            throw HostError ("could not read the window back from the display");
+
+        juce::TemporaryFile pending (*options.screenshot);
+
+        {
+            juce::FileOutputStream stream (pending.getFile());
+            juce::PNGImageFormat png;
+
+            if (! stream.openedOk() || ! png.writeImageToStream (picture, stream))
+                throw HostError ("cannot write " + options.screenshot->getFullPathName().toStdString());
+        }
+
+        if (! pending.overwriteTargetFileWithTemporary())
+            throw HostError ("cannot write " + options.screenshot->getFullPathName().toStdString());
+
+        line (out, "plug-in", identityOf (*instance));
+        printAppliedSettings (out, applied);
+        line (out, "input", source.description);
+        line (out, "window", juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight()));
+        line (out, "screenshot", options.screenshot->getFullPathName());
     }
 }

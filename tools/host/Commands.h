@@ -14,4 +14,8 @@ namespace dazeduv::host
     /** Lists what the plug-in's preset manager finds, through the plug-in's own
         classes: the bundle has no way to show its presets to a host. */
     void listPresets (const HostOptions& options, std::ostream& out);
+
+    /** Opens the editor window, plays the signal through the plug-in in real time and
+        saves a PNG of the window. Needs a display. */
+    void takeScreenshot (const HostOptions& options, std::ostream& out);
 }

@@ -126,6 +126,10 @@ namespace dazeduv::host
                   [] (ParseContext& c, const juce::String&) { c.options.offline = true; } },
                 { "--automate", "ID", "sweep a parameter from a second thread while rendering, as a host's automation",
                   [] (ParseContext& c, const juce::String& v) { c.options.automate = v; } },
+                { "--screenshot", "FILE.png", "open the editor, play the signal through it in real time and save a picture of the window",
+                  [] (ParseContext& c, const juce::String& v) { c.options.action = HostAction::screenshot; c.options.screenshot = pathArgument (c, v); } },
+                { "--scale", "S", "with --screenshot: drag the window to S times 832 x 504 first (within the plug-in's limits)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.scale = parseNumber ("--scale", v, 0.1, 4.0); } },
                 { "--help", nullptr, "print this help",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::help; } },
             };
@@ -201,6 +205,9 @@ namespace dazeduv::host
             spec->apply (context, value);
         }
 
+        if (options.scale.has_value() && options.action != HostAction::screenshot)
+            throw HostError ("--scale only goes with --screenshot");
+
         options.dry = context.dry.value_or (dryFileFor (options.output));
 
         if (options.dry == options.output)
@@ -218,7 +225,8 @@ namespace dazeduv::host
              << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
              << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
              << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n"
-             << "                    [--tempo BPM] [--offline] [--automate ID]\n\n"
+             << "                    [--tempo BPM] [--offline] [--automate ID]\n"
+             << "       dazeduv-host --screenshot FILE.png [--scale S] [the render options]\n\n"
              << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
              << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
              << "dry input side by side and prints levels and latency.\n\n";

@@ -14,6 +14,7 @@ namespace dazeduv::host
         render,
         list,
         listPresets,
+        screenshot,
         help
     };
 
@@ -54,6 +55,8 @@ namespace dazeduv::host
         std::optional<double> tempo;         // reported by the play head; none: no play head
         bool offline = false;                // render as a host bounces, not in real time
         std::optional<juce::String> automate; // a parameter swept from a second thread while rendering
+        std::optional<juce::File> screenshot; // PNG of the editor window, taken while the signal plays
+        std::optional<double> scale;          // the editor window's size as a multiple of 832 x 504
     };
 
     inline constexpr double defaultSampleRate = 48000.0;

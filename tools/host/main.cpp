@@ -45,6 +45,8 @@ int main (int argc, char* argv[])
             listPlugin (options, std::cout);
         else if (options.action == HostAction::listPresets)
             listPresets (options, std::cout);
+        else if (options.action == HostAction::screenshot)
+            takeScreenshot (options, std::cout);
         else
             renderWithPlugin (options, std::cout);
 
