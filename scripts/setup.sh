@@ -9,8 +9,8 @@ packages=(
   libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev
-  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-  xvfb xauth
+  libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // and state blobs whose VST3 trailer is damaged.
 #include "TemporaryHome.h"
 #include "TestPaths.h"
+#include "HostedChunk.h"
 
 #include <HostState.h>
 #include <ParameterIds.h>
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace dazeduv::host;
-using zavida::CompleteTreeReader;
+using namespace hostedtest;
 
 namespace
 {
@@ -23,42 +24,6 @@ namespace
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
     }
-
-    juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        return state;
-    }
-
-    void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& hostState)
-    {
-        plugin.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-    }
-
-    /** Metadata and state tree at the start of the plug-in's own chunk; what follows
-        them is the VST3 wrapper's trailer. */
-    struct Chunk
-    {
-        explicit Chunk (const juce::MemoryBlock& chunk)
-        {
-            size_t first = 0, second = 0;
-            metadata = CompleteTreeReader::read (chunk.getData(), chunk.getSize(), first);
-            state = CompleteTreeReader::read (static_cast<const char*> (chunk.getData()) + first, chunk.getSize() - first, second);
-            trailer = juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + first + second, chunk.getSize() - first - second);
-        }
-
-        juce::MemoryBlock withoutTrailer() const
-        {
-            juce::MemoryOutputStream out;
-            metadata.writeToStream (out);
-            state.writeToStream (out);
-            return out.getMemoryBlock();
-        }
-
-        juce::ValueTree metadata, state;
-        juce::MemoryBlock trailer;
-    };
 
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
     {

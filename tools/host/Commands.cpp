@@ -360,7 +360,23 @@ namespace dazeduv::host
             runMessagesFor (juce::jmax (1, juce::roundToInt (1000.0 * numSamples / rate)));
         };
 
-        render (*instance, source.audio, settings);
+        if (options.until.has_value())
+        {
+            // someone else works the window meanwhile: say where it is
+            const auto area = window.getScreenArea();
+            out << "window at:      " << area.getX() << " " << area.getY() << " " << area.getWidth() << " "
+                << area.getHeight() << std::endl;
+
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000u;
+
+            while (! options.until->exists() && juce::Time::getMillisecondCounter() < giveUpAt)
+                render (*instance, source.audio, settings);
+        }
+        else
+        {
+            render (*instance, source.audio, settings);
+        }
+
         const auto picture = window.capture();
 
         if (! picture.isValid())
@@ -383,6 +399,10 @@ namespace dazeduv::host
         printAppliedSettings (out, applied);
         line (out, "input", source.description);
         line (out, "window", juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight()));
+
+        for (const auto& value : valuesAwayFromDefaults (*instance))
+            line (out, "now", value);
+
         line (out, "screenshot", options.screenshot->getFullPathName());
     }
 }

@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "HostError.h"
-#include "ScreenGrab.h"
+#include "XScreen.h"
 
 namespace dazeduv::host
 {
@@ -73,6 +73,53 @@ namespace dazeduv::host
                 bitmap.setPixelColour (x, y, juce::Colour (pixels[static_cast<size_t> (y * area.getWidth() + x)]));
 
         return image;
+    }
+
+    namespace
+    {
+        void orThrow (bool done)
+        {
+            if (! done)
+                throw HostError ("the display takes no test input (XTEST)");
+        }
+    }
+
+    void EditorWindow::click (juce::Point<int> point)
+    {
+        const auto target = getScreenPosition() + point;
+        orThrow (movePointerTo (target.x, target.y));
+        runMessagesFor (30);
+        orThrow (pressMouseButton (true));
+        runMessagesFor (30);
+        orThrow (pressMouseButton (false));
+        runMessagesFor (60);
+    }
+
+    void EditorWindow::drag (juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto start = getScreenPosition() + from;
+        orThrow (movePointerTo (start.x, start.y));
+        runMessagesFor (30);
+        orThrow (pressMouseButton (true));
+        runMessagesFor (30);
+
+        constexpr int steps = 10;
+
+        for (int step = 1; step <= steps; ++step)
+        {
+            const auto p = start + (to - from) * step / steps;
+            orThrow (movePointerTo (p.x, p.y));
+            runMessagesFor (15);
+        }
+
+        orThrow (pressMouseButton (false));
+        runMessagesFor (60);
+    }
+
+    void EditorWindow::type (const juce::String& text)
+    {
+        orThrow (typeText (text.toRawUTF8()));
+        runMessagesFor (60);
     }
 
     void runMessagesFor (int milliseconds)

@@ -25,6 +25,14 @@ namespace dazeduv::host
         /** What the display shows of the window now. */
         juce::Image capture() const;
 
+        /** A user's input at a point of the window, through the display: it reaches the
+            plug-in's own window as a real mouse and keyboard would. Each lets the
+            message loop run after it. Throw a HostError when the display takes no
+            such input. */
+        void click (juce::Point<int> point);
+        void drag (juce::Point<int> from, juce::Point<int> to);
+        void type (const juce::String& text);
+
     private:
         void childBoundsChanged (juce::Component*) override;
 

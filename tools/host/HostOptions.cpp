@@ -130,6 +130,8 @@ namespace dazeduv::host
                   [] (ParseContext& c, const juce::String& v) { c.options.action = HostAction::screenshot; c.options.screenshot = pathArgument (c, v); } },
                 { "--scale", "S", "with --screenshot: drag the window to S times 832 x 504 first (within the plug-in's limits)",
                   [] (ParseContext& c, const juce::String& v) { c.options.scale = parseNumber ("--scale", v, 0.1, 4.0); } },
+                { "--until", "FILE", "with --screenshot: keep the window open, the signal looping, until FILE exists (at most 120 s)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.until = pathArgument (c, v); } },
                 { "--help", nullptr, "print this help",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::help; } },
             };
@@ -208,6 +210,9 @@ namespace dazeduv::host
         if (options.scale.has_value() && options.action != HostAction::screenshot)
             throw HostError ("--scale only goes with --screenshot");
 
+        if (options.until.has_value() && options.action != HostAction::screenshot)
+            throw HostError ("--until only goes with --screenshot");
+
         options.dry = context.dry.value_or (dryFileFor (options.output));
 
         if (options.dry == options.output)
@@ -226,7 +231,7 @@ namespace dazeduv::host
              << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
              << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n"
              << "                    [--tempo BPM] [--offline] [--automate ID]\n"
-             << "       dazeduv-host --screenshot FILE.png [--scale S] [the render options]\n\n"
+             << "       dazeduv-host --screenshot FILE.png [--scale S] [--until FILE] [the render options]\n\n"
              << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
              << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
              << "dry input side by side and prints levels and latency.\n\n";

@@ -57,6 +57,7 @@ namespace dazeduv::host
         std::optional<juce::String> automate; // a parameter swept from a second thread while rendering
         std::optional<juce::File> screenshot; // PNG of the editor window, taken while the signal plays
         std::optional<double> scale;          // the editor window's size as a multiple of 832 x 504
+        std::optional<juce::File> until;     // keep the window open until this file exists
     };
 
     inline constexpr double defaultSampleRate = 48000.0;

@@ -14,4 +14,12 @@ namespace dazeduv::host
     /** Reads what the X display shows in a rectangle of the screen, as 0xAARRGGBB
         pixels row by row. Empty when there is no display or the area is off screen. */
     std::vector<std::uint32_t> grabScreenArea (int x, int y, int width, int height);
+
+    /** Input as the X server's test extension makes it: the events reach whichever
+        window is under the pointer, as a user's would. Each returns false when there
+        is no display or no test extension. */
+    bool movePointerTo (int x, int y);
+    bool pressMouseButton (bool down);
+    /** Types plain text: letters, digits, spaces and the punctuation of a US keyboard. */
+    bool typeText (const char* text);
 }

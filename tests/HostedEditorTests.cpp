@@ -1,0 +1,309 @@
+// The plug-in window as a host shows it: the editor the hosted instance creates, in a
+// window on the display, driven by pointer and keyboard input through the display and
+// read back through the host's parameters and state.
+#include "HostedChunk.h"
+#include "TemporaryHome.h"
+#include "TestPaths.h"
+
+#include <EditorWindow.h>
+#include <ParameterIds.h>
+#include <PluginLoader.h>
+#include <Renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace dazeduv::host;
+using namespace hostedtest;
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto plugin = loadPlugin (TestPaths::builtBundle(), error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    bool onReferenceDisplay()
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return display != nullptr && std::abs (display->dpi - 96.0) < 1e-9
+               && display->totalArea.getWidth() * display->totalArea.getHeight() == 2073600;
+    }
+
+    juce::Rectangle<int> sizeOf (EditorWindow& window)
+    {
+        return window.getEditor().getLocalBounds();
+    }
+
+    double storedScale (juce::AudioPluginInstance& plugin)
+    {
+        return static_cast<double> (chunkOf (plugin).state["scale_fac_id"]);
+    }
+
+    float valueOf (juce::AudioPluginInstance& plugin, const char* id)
+    {
+        return findParameter (plugin, id)->getValue();
+    }
+
+    juce::String currentPresetName (juce::AudioPluginInstance& plugin)
+    {
+        return chunkOf (plugin).metadata["preset_name"].toString();
+    }
+
+    /** How bright the brightest pixel of an area is, 0 to 1. */
+    float brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        float brightest = 0.0f;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+
+        return brightest;
+    }
+
+    template <typename Condition>
+    bool waitFor (Condition condition, int milliseconds = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            runMessagesFor (20);
+
+        return condition();
+    }
+
+    // where the window's controls are at scale 1
+    const juce::Point<int> thickenPowerToggle { 322, 135 };
+    const juce::Point<int> previousButton { 228, 35 };
+    const juce::Point<int> nextButton { 255, 35 };
+    const juce::Point<int> saveButton { 572, 35 };
+    const juce::Point<int> savePanelNameField { 415, 249 };
+    const juce::Point<int> savePanelSaveButton { 482, 289 };
+    const juce::Rectangle<int> thickenTitle { 376, 120, 76, 26 };
+    const juce::Rectangle<int> controlTitle { 130, 120, 76, 26 };
+}
+
+#define SKIP_UNLESS_ON_REFERENCE_DISPLAY() \
+    if (! onReferenceDisplay()) \
+        GTEST_SKIP() << "needs a display of 1920 x 1080 pixels' area at 96 dpi, as scripts/run-tests.sh provides"
+
+TEST (HostedEditor, OpensAtTheDefaultScaleAndKeepsADraggedScaleInTheSession)
+{
+    SKIP_UNLESS_ON_REFERENCE_DISPLAY();
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_FALSE (chunkOf (*plugin).state.hasProperty ("scale_fac_id"));
+
+    {
+        EditorWindow window (*plugin, "Dazeduv");
+        EXPECT_EQ (sizeOf (window), juce::Rectangle<int> (832, 504));
+
+        window.resizeEditor (1040, 630);
+        EXPECT_EQ (sizeOf (window), juce::Rectangle<int> (1040, 630));
+        EXPECT_DOUBLE_EQ (storedScale (*plugin), 1.25);
+
+        // the limits: the host's frame cannot drag it beyond them, and the ratio holds
+        window.resizeEditor (3000, 3000);
+        EXPECT_EQ (sizeOf (window), juce::Rectangle<int> (1248, 756));
+        window.resizeEditor (100, 60);
+        EXPECT_EQ (sizeOf (window).getHeight(), 336);
+        EXPECT_NEAR (sizeOf (window).getWidth(), 554, 1);
+
+        window.resizeEditor (1040, 630);
+    }
+
+    {
+        EditorWindow reopened (*plugin, "Dazeduv");
+        EXPECT_EQ (sizeOf (reopened), juce::Rectangle<int> (1040, 630));
+    }
+
+    // the scale travels with the session into a new instance
+    auto restored = load();
+    restore (*restored, hostStateOf (*plugin));
+    EditorWindow window (*restored, "Dazeduv");
+    EXPECT_EQ (sizeOf (window), juce::Rectangle<int> (1040, 630));
+}
+
+TEST (HostedEditor, AStoredScaleFarOutsideTheLimitsOpensAtTheLimit)
+{
+    SKIP_UNLESS_ON_REFERENCE_DISPLAY();
+
+    for (auto [stored, expected] : { std::pair { 9.0, juce::Rectangle<int> (1248, 756) },
+                                     std::pair { 0.001, juce::Rectangle<int> (555, 336) } })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        const auto hostState = hostStateOf (*plugin);
+        Chunk chunk (componentChunkOf (hostState));
+        chunk.state.setProperty ("scale_fac_id", stored, nullptr);
+        restore (*plugin, withComponentChunk (hostState, chunk.withoutTrailer()));
+
+        EditorWindow window (*plugin, "Dazeduv");
+        EXPECT_NEAR (sizeOf (window).getWidth(), expected.getWidth(), 1) << stored;
+        EXPECT_EQ (sizeOf (window).getHeight(), expected.getHeight()) << stored;
+        EXPECT_LE (storedScale (*plugin), 1.5) << stored;
+        EXPECT_GE (storedScale (*plugin), 2.0 / 3.0 - 1e-6) << stored;
+    }
+}
+
+TEST (HostedEditor, PowerOffShowsTheOverlayAndAClickAnywhereOnItTurnsPowerOn)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    setParameterFromText (*plugin, "power", "Off");
+
+    EditorWindow window (*plugin, "Dazeduv");
+    runMessagesFor (500);
+    const auto covered = window.capture();
+
+    window.click ({ 416, 250 });
+    ASSERT_TRUE (waitFor ([&] { return valueOf (*plugin, "power") > 0.5f; }));
+    runMessagesFor (500);
+    const auto uncovered = window.capture();
+
+    // the overlay dims the whole window, the module titles with it
+    ASSERT_TRUE (covered.isValid() && uncovered.isValid());
+    EXPECT_LT (brightestIn (covered, controlTitle), 0.6f * brightestIn (uncovered, controlTitle));
+}
+
+TEST (HostedEditor, ModulePowerSwitchTurnsTheModuleOffAndDimsIt)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow window (*plugin, "Dazeduv");
+    runMessagesFor (200);
+    const auto before = window.capture();
+
+    window.click (thickenPowerToggle);
+    ASSERT_TRUE (waitFor ([&] { return valueOf (*plugin, "thicken_power") < 0.5f; }));
+    runMessagesFor (200);
+    const auto after = window.capture();
+
+    EXPECT_LT (brightestIn (after, thickenTitle), 0.8f * brightestIn (before, thickenTitle));
+    EXPECT_FLOAT_EQ (brightestIn (after, controlTitle), brightestIn (before, controlTitle));
+    EXPECT_GT (valueOf (*plugin, "control_power"), 0.5f);
+}
+
+TEST (HostedEditor, ArrowsStepThroughThePresetsAndWrapRound)
+{
+    std::vector<juce::String> order;
+
+    {
+        // the user's presets, written by the plug-in's own classes into this test's home
+        zavida::ZavidaAudioProcessor writer;
+
+        for (const auto* name : { "Beta", "Alpha" })
+            writer.savePreset (name);
+
+        for (const auto& preset : writer.getPresetManager().getAllPresets ([] (const zavida::Preset& a, const zavida::Preset& b)
+             { return a.category < b.category || (a.category == b.category && a.name < b.name); }))
+            order.push_back (preset.name);
+    }
+
+    ASSERT_EQ (order.size(), 3u);
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow window (*plugin, "Dazeduv");
+
+    const auto start = std::find (order.begin(), order.end(), currentPresetName (*plugin));
+    ASSERT_NE (start, order.end());
+    auto index = static_cast<size_t> (std::distance (order.begin(), start));
+
+    for (int step = 0; step < 4; ++step)
+    {
+        window.click (nextButton);
+        index = (index + 1) % order.size();
+        EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == order[index]; })) << step;
+    }
+
+    window.click (previousButton);
+    index = (index + order.size() - 1) % order.size();
+    EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == order[index]; }));
+}
+
+TEST (HostedEditor, SavePanelSavesTheTypedNameInsideTheUserFolder)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto userFolder = TemporaryHome::current().getChildFile (".config/Vadorud/Dazeduv/Presets/User");
+
+    {
+        EditorWindow window (*plugin, "Dazeduv");
+
+        window.click (saveButton);
+        window.click (savePanelNameField);
+        window.type ("Night Drive  ");
+        window.click (savePanelSaveButton);
+        ASSERT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "Night Drive  "; }));
+
+        // a name that looks like a path stays a plain file name inside the folder
+        window.click (saveButton);
+        window.click (savePanelNameField);
+        window.type ("../Outside/x");
+        window.click (savePanelSaveButton);
+        ASSERT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "../Outside/x"; }));
+    }
+
+    EXPECT_TRUE (userFolder.getChildFile ("Night Drive.zere").existsAsFile());
+    EXPECT_TRUE (userFolder.getChildFile ("_Outside_x.zere").existsAsFile());
+    EXPECT_FALSE (userFolder.getSiblingFile ("Outside").exists());
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (HostedEditor, OpeningAndClosingFiftyTimesWhileAudioRunsAndParametersMove)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 256);
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    auto* drive = findParameter (*plugin, "control_drive");
+    auto* tilt = findParameter (*plugin, "flavour_tilt");
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            plugin->processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        for (int step = 0; running; ++step)
+        {
+            drive->setValueNotifyingHost (static_cast<float> (step % 100) / 99.0f);
+            tilt->setValueNotifyingHost (static_cast<float> ((step * 7) % 100) / 99.0f);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        EditorWindow window (*plugin, "Dazeduv");
+        runMessagesFor (10);
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+    plugin->releaseResources();
+    EXPECT_GT (blocks.load(), 100);
+}
