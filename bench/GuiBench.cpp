@@ -3,10 +3,9 @@
 // frames a second take. On screen the frame goes through the window's peer to the
 // display (Xvfb on a build machine); into an image it is the drawing alone.
 #include <LookAndFeel.h>
+#include <XScreen.h>
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <dlfcn.h>
 
 namespace
 {
@@ -60,25 +59,6 @@ namespace
         juce::OwnedArray<zedavez::MonoMeter> meters;
     };
 
-    /** Xvfb without a window manager lacks some window-manager atoms the framework
-        sets on a new window; outside a standalone app the framework leaves X errors to
-        the host, whose default handler would end the process, so this host ignores them. */
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using Setter = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        {
-            if (auto* symbol = dlsym (x11, "XSetErrorHandler"))
-            {
-                Setter setHandler;
-                std::memcpy (&setHandler, &symbol, sizeof (setHandler));
-                setHandler ([] (void*, void*) { return 0; });
-            }
-        }
-    }
-
     void reportShareOfCore (benchmark::State& state, const MeterPanel& panel)
     {
         // proves that every meter really drew in every frame
@@ -96,7 +76,7 @@ namespace
     void BM_TenMetersOnScreen (benchmark::State& state)
     {
         static const juce::ScopedJuceInitialiser_GUI gui;
-        ignoreXErrors();
+        dazeduv::host::letXErrorsPass();
         MeterPanel panel;
         panel.addToDesktop (0);
         panel.setVisible (true);

@@ -5,6 +5,8 @@
 #include "TemporaryHome.h"
 #include "TestPaths.h"
 
+#include "gui/EditorTestSupport.h"
+
 #include <EditorWindow.h>
 #include <ParameterIds.h>
 #include <PluginLoader.h>
@@ -25,13 +27,6 @@ namespace
         auto plugin = loadPlugin (TestPaths::builtBundle(), error);
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
-    }
-
-    bool onReferenceDisplay()
-    {
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        return display != nullptr && std::abs (display->dpi - 96.0) < 1e-9
-               && display->totalArea.getWidth() * display->totalArea.getHeight() == 2073600;
     }
 
     juce::Rectangle<int> sizeOf (EditorWindow& window)
@@ -87,10 +82,6 @@ namespace
     const juce::Rectangle<int> thickenTitle { 376, 120, 76, 26 };
     const juce::Rectangle<int> controlTitle { 130, 120, 76, 26 };
 }
-
-#define SKIP_UNLESS_ON_REFERENCE_DISPLAY() \
-    if (! onReferenceDisplay()) \
-        GTEST_SKIP() << "needs a display of 1920 x 1080 pixels' area at 96 dpi, as scripts/run-tests.sh provides"
 
 TEST (HostedEditor, OpensAtTheDefaultScaleAndKeepsADraggedScaleInTheSession)
 {
@@ -224,6 +215,46 @@ TEST (HostedEditor, ArrowsStepThroughThePresetsAndWrapRound)
     window.click (previousButton);
     index = (index + order.size() - 1) % order.size();
     EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == order[index]; }));
+}
+
+TEST (HostedEditor, BrowserOpensFromTheSelectorAndLoadsTheNameClickedInTheUserCategory)
+{
+    zavida::ZavidaAudioProcessor local;
+
+    for (const auto* name : { "Beta", "Alpha" })
+        local.savePreset (name);
+
+    // where the rows are, found with the same classes the bundle draws its window with
+    editortest::Editor e (local);
+    auto& browser = e.content().presetBrowser;
+    browser.setVisible (true);
+    const auto centreOf = [&] (int column, const juce::String& text)
+    {
+        for (auto& row : browser.getList (column).getWrapper()->rows)
+            if (std::get<juce::String> (row->getPreset().getDataForType (browser.getList (column).flag)) == text)
+                return e.content().getLocalPoint (row.get(), row->getLocalBounds().getCentre());
+
+        ADD_FAILURE() << "no row " << text;
+        return juce::Point<int>();
+    };
+
+    const auto userRow = centreOf (0, "User");
+    auto& categories = browser.getList (0).getWrapper()->rows;
+    const auto user = std::find_if (categories.begin(), categories.end(), [] (auto& row) { return row->getPreset().category == "User"; });
+    ASSERT_NE (user, categories.end());
+    (*user)->mouseDown (guitest::mouseAt (**user, { 2.0f, 2.0f }, { 2.0f, 2.0f }));
+    const auto betaRow = centreOf (1, "Beta");
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EditorWindow window (*plugin, "Dazeduv");
+    ASSERT_NE (currentPresetName (*plugin), "Beta");
+
+    window.click ({ 413, 39 }); // the selector line
+    window.click (userRow);
+    window.click (betaRow);
+    EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "Beta"; }));
+    EXPECT_EQ (chunkOf (*plugin).metadata["preset_cat"].toString(), "User");
 }
 
 TEST (HostedEditor, SavePanelSavesTheTypedNameInsideTheUserFolder)

@@ -1,5 +1,6 @@
 // Reads the built bundle's factory through the plain VST3 interfaces, the way a
 // host scans a plug-in before creating it.
+#include "BundleFactory.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 
 using namespace Steinberg;
+using vst3test::BundleFactory;
 
 namespace
 {
@@ -31,54 +33,6 @@ namespace
     {
         return { reinterpret_cast<const unsigned char*> (cid), reinterpret_cast<const unsigned char*> (cid) + 16 };
     }
-
-    /** The bundle's library, entered as a host enters it. It stays loaded until the
-        process ends, as hosts keep scanned modules. */
-    class BundleFactory
-    {
-    public:
-        BundleFactory()
-        {
-            const auto library = TestPaths::builtBundle().getChildFile ("Contents/x86_64-linux/Dazeduv.so");
-            handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-
-            if (handle == nullptr)
-                return;
-
-            using Entry = bool (*) (void*);
-            using GetFactory = IPluginFactory* (*)();
-
-            if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")))
-                entered = entry (handle);
-
-            if (auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
-                factory = getFactory();
-        }
-
-        ~BundleFactory()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            using Exit = bool (*)();
-
-            if (handle != nullptr && entered)
-                if (auto exit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
-                    exit();
-        }
-
-        template <typename Interface>
-        Interface* query()
-        {
-            Interface* result = nullptr;
-            factory->queryInterface (Interface::iid, reinterpret_cast<void**> (&result));
-            return result;
-        }
-
-        void* handle = nullptr;
-        bool entered = false;
-        IPluginFactory* factory = nullptr;
-    };
 
     struct ExpectedClass
     {

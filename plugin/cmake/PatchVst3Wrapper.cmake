@@ -1,3 +1,5 @@
+# Two mends to JUCE 7.0.5's VST3 wrapper, made in a copy of it (below).
+#
 # JUCE 7.0.5's VST3 wrapper reads the size of its private data from the trailer it
 # appends to the plug-in's state and subtracts it from the state's length without
 # checking it: a damaged trailer (one flipped byte is enough) makes it hand the
@@ -41,6 +43,70 @@ endif()
 
 string(REPLACE "${dazeduv_unchecked_subtraction}" "${dazeduv_checked_subtraction}"
        dazeduv_wrapper_source "${dazeduv_wrapper_source}")
+
+# The wrapper's editor view does not answer a host's question which parameter lies
+# under the pointer (the view's parameter finder), so the window's
+# getControlParameterIndex would never be asked. This copy adds the finder: it finds
+# the component at the point and asks the editor, as the other plug-in formats do.
+function(dazeduv_patch_wrapper original replacement what)
+    string(FIND "${dazeduv_wrapper_source}" "${original}" found_at)
+    if(found_at EQUAL -1)
+        message(FATAL_ERROR "The VST3 wrapper at ${dazeduv_wrapper_original} no longer contains ${what}; "
+                            "check whether this JUCE version still needs the parameter finder added.")
+    endif()
+    string(REPLACE "${original}" "${replacement}" patched "${dazeduv_wrapper_source}")
+    set(dazeduv_wrapper_source "${patched}" PARENT_SCOPE)
+endfunction()
+
+dazeduv_patch_wrapper(
+"    class JuceVST3Editor  : public Vst::EditorView,
+                            public Steinberg::IPlugViewContentScaleSupport,
+"
+"    class JuceVST3Editor  : public Vst::EditorView,
+                            public Steinberg::IPlugViewContentScaleSupport,
+                            public Steinberg::Vst::IParameterFinder,
+"
+    "the editor view's base list")
+
+dazeduv_patch_wrapper(
+"            const auto result = testFor (*this, targetIID, UniqueBase<IPlugViewContentScaleSupport>{});"
+"            const auto result = testForMultiple (*this, targetIID, UniqueBase<IPlugViewContentScaleSupport>{},
+                                                 UniqueBase<Vst::IParameterFinder>{});"
+    "the editor view's interface query")
+
+dazeduv_patch_wrapper(
+"        tresult PLUGIN_API canResize() override
+"
+"        // Added in this copy: the parameter whose control lies under a point of the view.
+        tresult PLUGIN_API findParameter (Steinberg::int32 xPos, Steinberg::int32 yPos, Vst::ParamID& resultTag) override
+        {
+            if (component == nullptr || owner == nullptr || owner->audioProcessor == nullptr)
+                return kResultFalse;
+
+            auto* editor = component->pluginEditor.get();
+
+            if (editor == nullptr)
+                return kResultFalse;
+
+            const auto point = convertFromHostBounds ({ xPos, yPos, xPos, yPos });
+            const auto local = editor->getLocalPoint (component.get(), Point<int> ((int) point.left, (int) point.top));
+
+            if (! editor->getLocalBounds().contains (local))
+                return kResultFalse;
+
+            auto* hit = editor->getComponentAt (local);
+            const auto index = hit != nullptr ? editor->getControlParameterIndex (*hit) : -1;
+
+            if (index < 0)
+                return kResultFalse;
+
+            resultTag = owner->audioProcessor->getVSTParamIDForIndex (index);
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API canResize() override
+"
+    "the editor view's canResize")
 
 # Written only when it changes, so reconfiguring does not rebuild the wrapper.
 file(CONFIGURE OUTPUT "${dazeduv_wrapper_patched}" CONTENT "${dazeduv_wrapper_source}" @ONLY)

@@ -443,6 +443,37 @@ TEST (Editor, SaveButtonOpensThePanelAndTheSavedPresetAppearsInTheBrowser)
     EXPECT_TRUE (browserNames (c.presetBrowser).contains ("Night Drive  "));
 }
 
+TEST (Editor, AVeryLongNameIsCutShortInTheSelectorAndItsFileNameStaysValid)
+{
+    zavida::ZavidaAudioProcessor processor;
+    Editor e (processor);
+    auto& c = e.content();
+    const auto longName = juce::String::repeatedString ("Overdriven Tape Echo ", 20).trimEnd();
+
+    c.savePreset.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return c.savePanel.isVisible(); }));
+    c.savePanel.getNameField().insertTextAtCaret (longName);
+    c.savePanel.getSaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return processor.getPresetManager().getCurrentPreset()->name == longName; }));
+
+    const auto files = processor.getPresetUserDirectory().findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_LE (files[0].getFileName().getNumBytesAsUTF8(), 205u);
+    EXPECT_TRUE (files[0].getFileName().startsWith ("Overdriven Tape Echo"));
+
+    // the text stays inside the selector's middle, ending in an ellipsis rather than running over
+    const auto image = snapshot (c.presetSelector);
+    int outside = 0, inside = 0;
+
+    for (int y = 0; y < c.presetSelector.getHeight() - 2; ++y)
+        for (int x = 0; x < c.presetSelector.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                ++(x < 50 || x >= c.presetSelector.getWidth() - 50 ? outside : inside);
+
+    EXPECT_EQ (outside, 0);
+    EXPECT_GT (inside, 100);
+}
+
 TEST (Editor, VendorLogoLightensUnderThePointerAndOpensTheVendorsSite)
 {
     Editor e;
