@@ -1,16 +1,50 @@
 // What the plug-in window costs while it sits open: the meters' timers run and read
 // silence, nothing else happens. "core_percent" is the process's CPU time over the
-// wall time the message loop ran. The reference is an empty window of the same size
-// on the same display, in the same run.
+// wall time the message loop ran. The loop waits for events as a host's does (it does
+// not poll). "message_thread_percent" is the message thread's own share: the drawing
+// and the meters' work; the rest is the framework's timer thread, which an empty
+// window keeps busy as well. The reference is an empty window of the same size on the
+// same display, in the same run.
 #include <EditorWindow.h>
 #include <PluginEditor.h>
 #include <XScreen.h>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <time.h>
+
+namespace juce
+{
+    // the framework's blocking wait for the next event, as its own dispatch loop uses it
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
+    /** Wakes the loop ten times a second, so a loop over an idle window still ends on time. */
+    struct Tick : juce::Timer
+    {
+        Tick() { startTimer (100); }
+        ~Tick() override { stopTimer(); }
+        void timerCallback() override {}
+    };
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+    }
+
+    void waitForEventsFor (double milliseconds)
+    {
+        const Tick tick;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
     struct EmptyWindow : juce::Component
     {
         EmptyWindow() { setSize (832, 504); setOpaque (true); }
@@ -31,18 +65,21 @@ namespace
         }
 
         dazeduv::host::runMessagesFor (500);
-        double cpuSeconds = 0.0, wallSeconds = 0.0;
+        double cpuSeconds = 0.0, threadSeconds = 0.0, wallSeconds = 0.0;
 
         for (auto _ : state)
         {
             const auto cpuStart = std::clock();
+            const auto threadStart = threadCpuSeconds();
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-            dazeduv::host::runMessagesFor (1000);
+            waitForEventsFor (1000.0);
             cpuSeconds += static_cast<double> (std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            threadSeconds += threadCpuSeconds() - threadStart;
             wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         }
 
         state.counters["core_percent"] = 100.0 * cpuSeconds / wallSeconds;
+        state.counters["message_thread_percent"] = 100.0 * threadSeconds / wallSeconds;
         window.removeFromDesktop();
     }
 
@@ -63,5 +100,5 @@ namespace
     }
 }
 
-BENCHMARK (BM_IdleWindowReference)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_IdlePluginWindow)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdleWindowReference)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdlePluginWindow)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
