@@ -37,7 +37,7 @@ namespace
     constexpr int rowStep = 93;
 
     /** The module's knobs on their grid from the top-left knob, left to right, top to bottom. */
-    void placeKnobs (juce::Point<int> topLeft, std::initializer_list<std::pair<Knob*, zavida::SliderAttachedLabel*>> knobs,
+    void placeKnobs (juce::Point<int> topLeft, const std::vector<std::pair<Knob*, zavida::SliderAttachedLabel*>>& knobs,
                      int lastRowLabelWidth = 60)
     {
         int i = 0;
@@ -140,22 +140,9 @@ ZavidaEditorComponent::ZavidaEditorComponent (zavida::ZavidaAudioProcessor& p)
     addAndMakeVisible (productLogo);
     addAndMakeVisible (vendorLogo);
 
-    buildModule (controlModule, controlGain, controlGainLabel,
-                 { { &controlLoCut, &controlLoCutLabel }, { &controlHiCut, &controlHiCutLabel },
-                   { &controlDrive, &controlDriveLabel }, { &controlMix, &controlMixLabel },
-                   { &controlChop, &controlChopLabel }, { &controlRelease, &controlReleaseLabel } },
-                 { &controlMeterLeft, &controlMeterRight });
-
-    buildModule (thickenModule, thickenGain, thickenGainLabel,
-                 { { &thickenSpread, &thickenSpreadLabel }, { &thickenDiffuse, &thickenDiffuseLabel },
-                   { &thickenDarken, &thickenDarkenLabel }, { &thickenWidth, &thickenWidthLabel } },
-                 { &thickenMeterLeft, &thickenMeterRight });
-
-    buildModule (flavourModule, flavourGain, flavourGainLabel,
-                 { { &flavourTail, &flavourTailLabel }, { &flavourReverbBlend, &flavourReverbBlendLabel },
-                   { &flavourRepeats, &flavourRepeatsLabel }, { &flavourDelayBlend, &flavourDelayBlendLabel },
-                   { &flavourTilt, &flavourTiltLabel }, { &flavourDuck, &flavourDuckLabel } },
-                 { &flavourMeterLeft, &flavourMeterRight });
+    buildModule (controlModule, controlGain, controlGainLabel, controlKnobs, { &controlMeterLeft, &controlMeterRight });
+    buildModule (thickenModule, thickenGain, thickenGainLabel, thickenKnobs, { &thickenMeterLeft, &thickenMeterRight });
+    buildModule (flavourModule, flavourGain, flavourGainLabel, flavourKnobs, { &flavourMeterLeft, &flavourMeterRight });
 
     const auto output = Stylesheet::Colours::OutputMain;
     addFader (outputGain, outputGainLabel, output);
@@ -185,8 +172,7 @@ ZavidaEditorComponent::~ZavidaEditorComponent()
     vendorLogo.removeMouseListener (this);
 }
 
-void ZavidaEditorComponent::buildModule (const Module& module, Fader& fader, ValueLabel& faderLabel,
-                                         std::initializer_list<std::pair<Knob*, ValueLabel*>> knobs,
+void ZavidaEditorComponent::buildModule (const Module& module, Fader& fader, ValueLabel& faderLabel, const KnobRow& knobs,
                                          std::pair<zedavez::MonoMeter*, zedavez::MonoMeter*> meters)
 {
     const auto c = module.colour;
@@ -416,9 +402,7 @@ void ZavidaEditorComponent::resized()
     controlTitle.setBounds (130, 120, 76, 26);
     controlPower.setBounds (71, 127, 17, 17);
     placeFader (controlGain, controlGainLabel, 42);
-    placeKnobs ({ 118, 168 }, { { &controlLoCut, &controlLoCutLabel }, { &controlHiCut, &controlHiCutLabel },
-                                { &controlDrive, &controlDriveLabel }, { &controlMix, &controlMixLabel },
-                                { &controlChop, &controlChopLabel }, { &controlRelease, &controlReleaseLabel } });
+    placeKnobs ({ 118, 168 }, controlKnobs);
     controlDriveType.setBounds (164, 264, 17, 37);
     controlCompression.setBounds (157, 351, 6, 6);
     placeMeters (controlMeterLeft, controlMeterRight, 42);
@@ -426,8 +410,7 @@ void ZavidaEditorComponent::resized()
     thickenTitle.setBounds (376, 120, 76, 26);
     thickenPower.setBounds (314, 127, 17, 17);
     placeFader (thickenGain, thickenGainLabel, 288);
-    placeKnobs ({ 364, 168 }, { { &thickenSpread, &thickenSpreadLabel }, { &thickenDiffuse, &thickenDiffuseLabel },
-                                { &thickenDarken, &thickenDarkenLabel }, { &thickenWidth, &thickenWidthLabel } });
+    placeKnobs ({ 364, 168 }, thickenKnobs);
     thickenSolo.setBounds (409, 378, 17, 17);
     thickenSoloCaption.setBounds (397, 399, 41, 14);
     placeMeters (thickenMeterLeft, thickenMeterRight, 288);
@@ -435,10 +418,7 @@ void ZavidaEditorComponent::resized()
     flavourTitle.setBounds (620, 120, 76, 26);
     flavourPower.setBounds (560, 127, 17, 17);
     placeFader (flavourGain, flavourGainLabel, 532);
-    placeKnobs ({ 609, 168 }, { { &flavourTail, &flavourTailLabel }, { &flavourReverbBlend, &flavourReverbBlendLabel },
-                                { &flavourRepeats, &flavourRepeatsLabel }, { &flavourDelayBlend, &flavourDelayBlendLabel },
-                                { &flavourTilt, &flavourTiltLabel }, { &flavourDuck, &flavourDuckLabel } },
-                50);
+    placeKnobs ({ 609, 168 }, flavourKnobs, 50);
     flavourRepeatsType.setBounds (654, 264, 17, 37);
     flavourDuckMeter.setBounds (714, 351, 6, 6);
     placeMeters (flavourMeterLeft, flavourMeterRight, 532);

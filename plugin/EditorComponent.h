@@ -78,6 +78,7 @@ public:
     juce::Array<juce::Component*> controlComponents, thickenComponents, flavourComponents;
 
 private:
+    using KnobRow = std::vector<std::pair<Knob*, ValueLabel*>>;
     struct Module
     {
         juce::Label& title;
@@ -86,8 +87,7 @@ private:
         juce::Colour colour;
     };
 
-    void buildModule (const Module& module, Fader& fader, ValueLabel& faderLabel,
-                      std::initializer_list<std::pair<Knob*, ValueLabel*>> knobs,
+    void buildModule (const Module& module, Fader& fader, ValueLabel& faderLabel, const KnobRow& knobs,
                       std::pair<zedavez::MonoMeter*, zedavez::MonoMeter*> meters);
     void addFader (Fader& fader, ValueLabel& label, juce::Colour colour);
     void addMeters (zedavez::MonoMeter& left, zedavez::MonoMeter& right, juce::Colour colour);
@@ -98,6 +98,22 @@ private:
     void powerSwitched();
 
     Module controlModule, thickenModule, flavourModule;
+
+    // each module's knobs with their labels, left to right and top to bottom
+    const KnobRow controlKnobs {
+        { &controlLoCut, &controlLoCutLabel }, { &controlHiCut, &controlHiCutLabel },
+        { &controlDrive, &controlDriveLabel }, { &controlMix, &controlMixLabel },
+        { &controlChop, &controlChopLabel }, { &controlRelease, &controlReleaseLabel }
+    };
+    const KnobRow thickenKnobs {
+        { &thickenSpread, &thickenSpreadLabel }, { &thickenDiffuse, &thickenDiffuseLabel },
+        { &thickenDarken, &thickenDarkenLabel }, { &thickenWidth, &thickenWidthLabel }
+    };
+    const KnobRow flavourKnobs {
+        { &flavourTail, &flavourTailLabel }, { &flavourReverbBlend, &flavourReverbBlendLabel },
+        { &flavourRepeats, &flavourRepeatsLabel }, { &flavourDelayBlend, &flavourDelayBlendLabel },
+        { &flavourTilt, &flavourTiltLabel }, { &flavourDuck, &flavourDuckLabel }
+    };
 
     JUCE_DECLARE_NON_COPYABLE (ZavidaEditorComponent)
 };

@@ -1,7 +1,7 @@
 // The plug-in window as a host shows it: the editor the hosted instance creates, in a
 // window on the display, driven by pointer and keyboard input through the display and
 // read back through the host's parameters and state.
-#include "HostedChunk.h"
+#include "HostedTestSupport.h"
 #include "TemporaryHome.h"
 #include "TestPaths.h"
 
@@ -21,14 +21,6 @@ using namespace hostedtest;
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto plugin = loadPlugin (TestPaths::builtBundle(), error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
-
     juce::Rectangle<int> sizeOf (EditorWindow& window)
     {
         return window.getEditor().getLocalBounds();
@@ -59,17 +51,6 @@ namespace
                 brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
 
         return brightest;
-    }
-
-    template <typename Condition>
-    bool waitFor (Condition condition, int milliseconds = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            runMessagesFor (20);
-
-        return condition();
     }
 
     // where the window's controls are at scale 1
@@ -153,7 +134,7 @@ TEST (HostedEditor, PowerOffShowsTheOverlayAndAClickAnywhereOnItTurnsPowerOn)
     const auto covered = window.capture();
 
     window.click ({ 416, 250 });
-    ASSERT_TRUE (waitFor ([&] { return valueOf (*plugin, "power") > 0.5f; }));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return valueOf (*plugin, "power") > 0.5f; }));
     runMessagesFor (500);
     const auto uncovered = window.capture();
 
@@ -171,7 +152,7 @@ TEST (HostedEditor, ModulePowerSwitchTurnsTheModuleOffAndDimsIt)
     const auto before = window.capture();
 
     window.click (thickenPowerToggle);
-    ASSERT_TRUE (waitFor ([&] { return valueOf (*plugin, "thicken_power") < 0.5f; }));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return valueOf (*plugin, "thicken_power") < 0.5f; }));
     runMessagesFor (200);
     const auto after = window.capture();
 
@@ -209,12 +190,12 @@ TEST (HostedEditor, ArrowsStepThroughThePresetsAndWrapRound)
     {
         window.click (nextButton);
         index = (index + 1) % order.size();
-        EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == order[index]; })) << step;
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return currentPresetName (*plugin) == order[index]; })) << step;
     }
 
     window.click (previousButton);
     index = (index + order.size() - 1) % order.size();
-    EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == order[index]; }));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return currentPresetName (*plugin) == order[index]; }));
 }
 
 TEST (HostedEditor, BrowserOpensFromTheSelectorAndLoadsTheNameClickedInTheUserCategory)
@@ -253,7 +234,7 @@ TEST (HostedEditor, BrowserOpensFromTheSelectorAndLoadsTheNameClickedInTheUserCa
     window.click ({ 413, 39 }); // the selector line
     window.click (userRow);
     window.click (betaRow);
-    EXPECT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "Beta"; }));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return currentPresetName (*plugin) == "Beta"; }));
     EXPECT_EQ (chunkOf (*plugin).metadata["preset_cat"].toString(), "User");
 }
 
@@ -270,14 +251,14 @@ TEST (HostedEditor, SavePanelSavesTheTypedNameInsideTheUserFolder)
         window.click (savePanelNameField);
         window.type ("Night Drive  ");
         window.click (savePanelSaveButton);
-        ASSERT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "Night Drive  "; }));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return currentPresetName (*plugin) == "Night Drive  "; }));
 
         // a name that looks like a path stays a plain file name inside the folder
         window.click (saveButton);
         window.click (savePanelNameField);
         window.type ("../Outside/x");
         window.click (savePanelSaveButton);
-        ASSERT_TRUE (waitFor ([&] { return currentPresetName (*plugin) == "../Outside/x"; }));
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return currentPresetName (*plugin) == "../Outside/x"; }));
     }
 
     EXPECT_TRUE (userFolder.getChildFile ("Night Drive.zere").existsAsFile());

@@ -3,7 +3,7 @@
 // and state blobs whose VST3 trailer is damaged.
 #include "TemporaryHome.h"
 #include "TestPaths.h"
-#include "HostedChunk.h"
+#include "HostedTestSupport.h"
 
 #include <HostState.h>
 #include <ParameterIds.h>
@@ -17,14 +17,6 @@ using namespace hostedtest;
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::String error;
-        auto plugin = loadPlugin (TestPaths::builtBundle(), error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
-
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
     {
         std::vector<float> values;

@@ -1,10 +1,24 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <HostState.h>
+#include <PluginLoader.h>
 #include <PluginProcessor.h>
+
+#include <gtest/gtest.h>
 
 namespace hostedtest
 {
+    /** An instance of the bundle this build made, loaded as a host loads it. */
+    inline std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto plugin = dazeduv::host::loadPlugin (TestPaths::builtBundle(), error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
     /** Metadata and state tree at the start of the plug-in's own chunk; what follows
         them is the VST3 wrapper's trailer. */
     struct Chunk
