@@ -27,12 +27,18 @@ void Compressor::setKnee (float db)
 void Compressor::setRatio (float newRatio)
 {
     ratio = newRatio;
-    slope = limiterMode ? 1.0f : 1.0f - 1.0f / ratio;
+    updateSlope();
 }
 
 void Compressor::setLimiterMode (bool on)
 {
     limiterMode = on;
+    updateSlope();
+}
+
+void Compressor::updateSlope()
+{
+    // a limiter holds the level at the threshold whatever the ratio
     slope = limiterMode ? 1.0f : 1.0f - 1.0f / ratio;
 }
 

@@ -32,6 +32,7 @@ public:
 private:
     void updateKnee();
     void updateSteps();
+    void updateSlope();
     float stepFor (float timeMs) const;
     float detectorLevel (const juce::AudioBuffer<float>& buffer, int index) const noexcept;
 
