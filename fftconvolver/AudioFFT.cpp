@@ -71,9 +71,8 @@ bool AudioFFT::init (std::size_t newSize)
         auto* spectrum = reinterpret_cast<fftwf_complex*> (scratchSpectrum);
         const auto n = static_cast<int> (newSize);
 
-        // Measuring writes over the arrays, which are only scratch so far.
-        forwardPlan = fftwf_plan_dft_r2c_1d (n, scratchData, spectrum, FFTW_MEASURE);
-        inversePlan = fftwf_plan_dft_c2r_1d (n, spectrum, scratchData, FFTW_MEASURE);
+        forwardPlan = fftwf_plan_dft_r2c_1d (n, scratchData, spectrum, FFTW_ESTIMATE);
+        inversePlan = fftwf_plan_dft_c2r_1d (n, spectrum, scratchData, FFTW_ESTIMATE);
     }
 
     if (forwardPlan == nullptr || inversePlan == nullptr)

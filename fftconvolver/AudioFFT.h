@@ -20,10 +20,10 @@ void alignedFree (void* pointer);
     every transform.
 
     Back end: FFTW. Its transforms run on interleaved spectra, which the split form is
-    converted from and to here; a measured plan of interleaved spectra plus the
-    conversion takes about half the time of an estimated split plan. Measuring a size
-    takes a few hundred milliseconds, once per process: FFTW keeps what it learned, and
-    later plans of the same size come from that at once.
+    converted from and to here. Plans are estimated, not measured: a measured plan is
+    chosen by timing, so two processes could pick different algorithms and round
+    differently, and the same session rendered twice would not match to the last bit.
+    The estimated plans cost about a tenth more time per transform.
 
     The time-domain arrays take the direct path when aligned as alignedAllocate()
     aligns, and go through a copy otherwise. fft() and ifft() use internal scratch, so

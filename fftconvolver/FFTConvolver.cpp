@@ -85,6 +85,18 @@ std::size_t FFTConvolver::getMemoryBytes() const
            + (numPartitions > 0 ? (2 * blockSize + 2 * AudioFFT::complexSizeFor (2 * blockSize)) * sizeof (float) : 0);
 }
 
+void FFTConvolver::skipSilence (std::size_t len)
+{
+    if (numPartitions == 0)
+        return;
+
+    // Silence leaves every buffer at zero; only the ring position and the fill move.
+    const auto completedBlocks = (inputFill + len) / blockSize;
+    currentSpectrum = (currentSpectrum + (numPartitions - 1) * (completedBlocks % numPartitions)) % numPartitions;
+    inputFill = (inputFill + len) % blockSize;
+    olderPartitionsSummed = false;
+}
+
 void FFTConvolver::sumOlderPartitions()
 {
     // Partition k meets the block gathered k blocks ago, which sits k slots after the

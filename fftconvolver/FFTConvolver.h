@@ -53,6 +53,11 @@ public:
     /** Frees everything; process() then outputs silence until the next init(). */
     void reset();
 
+    /** Moves a convolver that has heard nothing but silence on by len samples of silence,
+        as process() would, without computing anything: afterwards it gives exactly what
+        it would have given had it processed them. */
+    void skipSilence (std::size_t len);
+
     std::size_t getBlockSize() const { return blockSize; }
 
     /** Heap memory held by the convolver, in bytes. */

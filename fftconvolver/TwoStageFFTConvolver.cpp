@@ -89,6 +89,32 @@ std::size_t TwoStageFFTConvolver::getMemoryBytes() const
                  * sizeof (Sample);
 }
 
+void TwoStageFFTConvolver::skipSilence (std::size_t len)
+{
+    if (headBlockSize == 0 || len == 0)
+        return;
+
+    // The stages are fed at their own boundaries: the head every sample, the precalc
+    // stage one whole head block at a time, the far tail one whole tail block at a time.
+    const auto end = tailInputFill + len;
+    headConvolver.skipSilence (len);
+
+    if (hasPrecalc)
+        tailPrecalcConvolver.skipSilence ((end / headBlockSize - tailInputFill / headBlockSize) * headBlockSize);
+
+    if (hasTail)
+    {
+        if (backgroundInFlight)
+            waitForBackgroundProcessing();
+
+        // the jobs these boundaries would have started have all finished, on silence
+        backgroundInFlight = false;
+        tailConvolver.skipSilence ((end / tailBlockSize) * tailBlockSize);
+    }
+
+    tailInputFill = end % tailBlockSize;
+}
+
 void TwoStageFFTConvolver::startBackgroundProcessing()
 {
     doBackgroundProcessing();

@@ -51,6 +51,11 @@ public:
         silence until the next init(). */
     void reset();
 
+    /** Moves a convolver that has heard nothing but silence since init() on by len
+        samples of silence, at no cost; no background job is started for them. Used to
+        line a new convolver up with a stream that is already running. */
+    void skipSilence (std::size_t len);
+
     /** Heap memory held by the convolver, in bytes. */
     std::size_t getMemoryBytes() const;
 

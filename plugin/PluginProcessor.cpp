@@ -18,6 +18,7 @@ namespace zavida
         initCoreParams (list);
         initPluginParams (list);
         parameterManager.initialise (*this, list, Config::Constants::MAIN_STATE_ID);
+        reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, effect.flavourModule);
 
         presetManager = std::make_unique<PresetManager> (parameterManager, getPresetRootDirectory(),
                                                          zedavez::Constants::PRESET_EXTENSION);
@@ -31,7 +32,10 @@ namespace zavida
         parameterManager.getState().removeProperty (juce::Identifier (Config::Constants::SCALE_FACTOR_ID), nullptr);
     }
 
-    ZavidaAudioProcessor::~ZavidaAudioProcessor() = default;
+    ZavidaAudioProcessor::~ZavidaAudioProcessor()
+    {
+        reverbTailFollower.reset();
+    }
 
     void ZavidaAudioProcessor::initCoreParams (juce::Array<ParamData>& list)
     {
@@ -96,7 +100,9 @@ namespace zavida
         for (size_t i = 0; i < flavourParams->params.size(); ++i)
             flavourParams->params[i].callback = [this, i] (float v)
             {
-                ParameterOperations::apply (effect, static_cast<FlavourParamSet::Parameter> (i), v, isNonRealtime());
+                // during preparation the tail is loaded by the preparation itself
+                ParameterOperations::apply (effect, static_cast<FlavourParamSet::Parameter> (i), v,
+                                            isNonRealtime() && prepared.load (std::memory_order_relaxed));
             };
 
         for (const auto& declaration : controlParams->params)
@@ -116,13 +122,18 @@ namespace zavida
         prepared = false;
         const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
         preparedBlockSize = juce::jmax (1, samplesPerBlock);
+
+        // Every setting is applied before the chain is prepared, and preparing sets every
+        // ramp at its target: the first block already sounds as the settings say, whatever
+        // the instance did before (a session restored, a sample rate changed and back).
+        parameterManager.applyAllNow();
         effect.prepare ({ sampleRate, static_cast<juce::uint32> (preparedBlockSize), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
         prepared = true;
     }
 
     void ZavidaAudioProcessor::releaseResources() {}
 
-    void ZavidaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void ZavidaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) ZAVIDA_NONBLOCKING
     {
         const juce::ScopedNoDenormals noDenormals;
 

@@ -6,6 +6,7 @@
 #include "Config.h"
 #include "Effect.h"
 #include "MeterReadout.h"
+#include "ReverbTailFollower.h"
 #include "ControlParamSet.h"
 #include "FlavourParamSet.h"
 #include "ThickenParamSet.h"
@@ -29,7 +30,7 @@ namespace zavida
         const juce::String getName() const override;
         void prepareToPlay (double sampleRate, int samplesPerBlock) override;
         void releaseResources() override;
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) ZAVIDA_NONBLOCKING override;
         void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
         double getTailLengthSeconds() const override;
         bool acceptsMidi() const override;
@@ -89,6 +90,7 @@ namespace zavida
         ParameterManager parameterManager;
         std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
+        std::unique_ptr<ReverbTailFollower> reverbTailFollower;
         MeterReadout meterReadout { *this };
 
         // what the last prepareToPlay promised; a host may still send longer blocks

@@ -26,6 +26,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "realtime/Realtime.h"
 #include "parameters/LfoData.h"
 #include "parameters/ParamData.h"
 #include "parameters/UpdateFifo.h"

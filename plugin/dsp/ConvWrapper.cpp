@@ -2,7 +2,24 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-ConvWrapper::ConvWrapper() : juce::Thread ("Background Convolution") {}
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
+namespace
+{
+    void pauseBriefly() noexcept
+    {
+       #if JUCE_INTEL
+        _mm_pause();
+       #endif
+    }
+}
+
+ConvWrapper::ConvWrapper (int pollIntervalMs)
+    : juce::Thread ("Background Convolution"), pollInterval (juce::jmax (1, pollIntervalMs))
+{
+}
 
 ConvWrapper::~ConvWrapper()
 {
@@ -13,38 +30,61 @@ ConvWrapper::~ConvWrapper()
     stopThread (-1);
 }
 
+ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
+{
+    return { jobsPosted.load (std::memory_order_relaxed),
+             jobsDoneOnAudioThread.load (std::memory_order_relaxed),
+             waitsForWorker.load (std::memory_order_relaxed) };
+}
+
 void ConvWrapper::startBackgroundProcessing()
 {
-    workPending.store (true, std::memory_order_release);
-    notify();
+    jobsPosted.fetch_add (1, std::memory_order_relaxed);
+    job.store (posted, std::memory_order_release);
 }
 
 void ConvWrapper::waitForBackgroundProcessing()
 {
-    // A job handed over but not yet picked up by the worker holds no lock yet:
-    // waiting for the flag first keeps the audio thread from taking a half-made tail.
-    while (workPending.load (std::memory_order_acquire))
-        if (! isThreadRunning())
-            return;
+    auto expected = static_cast<int> (posted);
 
-    const juce::SpinLock::ScopedLockType finished (busy);
+    if (job.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+    {
+        // Not started yet, perhaps never would be in time: doing it here costs one tail
+        // computation, where waiting could cost a scheduler's whole time slice.
+        doBackgroundProcessing();
+        job.store (idle, std::memory_order_release);
+        jobsDoneOnAudioThread.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    if (expected == running)
+    {
+        waitsForWorker.fetch_add (1, std::memory_order_relaxed);
+
+        while (job.load (std::memory_order_acquire) == running)
+            pauseBriefly();
+    }
+
+    job.store (idle, std::memory_order_release);
 }
 
 void ConvWrapper::run()
 {
     // Like the audio thread: without this, tails computed here would depend on which
-    // thread happened to create the convolver, and denormals would slow them down.
+    // thread computed them, and denormals would slow them down.
     const juce::ScopedNoDenormals noDenormals;
 
     while (! threadShouldExit())
     {
-        wait (10);
+        auto expected = static_cast<int> (posted);
 
-        if (! workPending.load (std::memory_order_acquire))
+        if (job.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+        {
+            doBackgroundProcessing();
+            job.store (finished, std::memory_order_release);
             continue;
+        }
 
-        const juce::SpinLock::ScopedLockType working (busy);
-        workPending.store (false, std::memory_order_release);
-        doBackgroundProcessing();
+        wait (pollInterval);
     }
 }

@@ -2,9 +2,9 @@
 
 namespace
 {
-    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length)
+    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, int pollIntervalMs)
     {
-        auto convolver = std::make_unique<ConvWrapper>();
+        auto convolver = std::make_unique<ConvWrapper> (pollIntervalMs);
         convolver->startThread();
 
         auto used = length;
@@ -19,10 +19,30 @@ namespace
     }
 }
 
+Convolver::Convolver()
+{
+    onFullyDry = [this]
+    {
+        if (! std::exchange (swapArmed, false))
+            return;
+
+        // the block that just faded out was counted but not convolved
+        swapInIncoming (streamPosition);
+        setIsPowered (true);
+    };
+}
+
+Convolver::~Convolver()
+{
+    delete incoming.exchange (nullptr);
+    freeRetired();
+    delete notYetRetired;
+}
+
 void Convolver::initialize (const juce::dsp::ProcessSpec& spec)
 {
     inputCopy.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), false, true, true);
-    alignmentScratch.setSize (2, partitionPeriod, false, true, true);
+    preparedRate = spec.sampleRate;
     streamPosition = 0;
 }
 
@@ -31,55 +51,72 @@ void Convolver::preProcessBuffer (juce::AudioBuffer<float>& buffer)
     streamPosition += static_cast<std::uint64_t> (buffer.getNumSamples());
 }
 
-void Convolver::alignToStream (ConvWrapper& convolver)
-{
-    const auto offset = static_cast<size_t> (streamPosition % partitionPeriod);
-
-    if (offset == 0 || alignmentScratch.getNumSamples() < partitionPeriod)
-        return;
-
-    alignmentScratch.clear();
-    convolver.process (alignmentScratch.getReadPointer (0), alignmentScratch.getWritePointer (1), offset);
-}
-
 void Convolver::loadIr (const juce::AudioBuffer<float>& response, bool)
 {
     const std::lock_guard<std::mutex> oneLoadAtATime (loadMutex);
 
+    freeRetired();
     impulseResponse.makeCopyOf (response);
 
-    Set built;
+    // a quarter of the time between two background jobs
+    const auto pollIntervalMs = juce::jlimit (1, 10, static_cast<int> (250.0 * partitionPeriod / preparedRate));
+    auto built = std::make_unique<Set>();
 
     for (int c = 0; c < juce::jmin (maximumChannels, response.getNumChannels()); ++c)
-        built[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c), impulseResponse.getNumSamples());
+        built->channels[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c),
+                                                                  impulseResponse.getNumSamples(), pollIntervalMs);
 
-    {
-        const juce::SpinLock::ScopedLockType lock (swapLock);
-        std::swap (pending, built);
-        pendingSwap = [this] { swapInPending(); };
-        newIrPending.store (true, std::memory_order_release);
-    }
-
-    // what was pending before goes here, outside the lock and off the audio thread
-    for (auto& old : built)
-        old.reset();
+    // a set published earlier that the audio thread never took is not needed any more
+    delete incoming.exchange (built.release(), std::memory_order_acq_rel);
 }
 
-void Convolver::swapInPending()
+void Convolver::freeRetired()
 {
-    if (! std::exchange (swapArmed, false))
-        return;
+    for (auto& slot : retired)
+        delete slot.exchange (nullptr, std::memory_order_acq_rel);
+}
 
+bool Convolver::retire (Set* old) noexcept
+{
+    if (old == nullptr)
+        return true;
+
+    for (auto& slot : retired)
     {
-        const juce::SpinLock::ScopedLockType lock (swapLock);
-        std::swap (active, pending);
+        Set* empty = nullptr;
+
+        if (slot.compare_exchange_strong (empty, old, std::memory_order_acq_rel))
+            return true;
     }
 
-    for (auto& convolver : active)
-        if (convolver != nullptr)
-            alignToStream (*convolver);
+    return false;
+}
 
-    setIsPowered (true);
+void Convolver::swapInIncoming (std::uint64_t alignTo)
+{
+    auto* next = incoming.exchange (nullptr, std::memory_order_acq_rel);
+
+    if (next == nullptr)
+        return;
+
+    for (auto& convolver : next->channels)
+        if (convolver != nullptr)
+            convolver->skipSilence (static_cast<size_t> (alignTo % partitionPeriod));
+
+    // Loads are serialised and each frees what was retired before it, so at most two sets
+    // wait here; one that finds no room waits in the audio thread's own hand until there is.
+    if (retire (notYetRetired))
+        notYetRetired = nullptr;
+
+    auto* old = active.release();
+
+    if (! retire (old))
+    {
+        jassert (notYetRetired == nullptr);
+        notYetRetired = old;
+    }
+
+    active.reset (next);
 }
 
 void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
@@ -87,22 +124,51 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
+    if (incoming.load (std::memory_order_acquire) != nullptr && ! swapArmed)
+    {
+        // Nothing heard since preparation: nothing to fade out, and a fade would only
+        // keep the response from being heard at the start.
+        if (streamPosition == static_cast<std::uint64_t> (numSamples))
+        {
+            swapInIncoming (0);
+        }
+        else
+        {
+            swapArmed = true;
+            setIsPowered (false);
+        }
+    }
+
     inputCopy.setSize (numChannels, numSamples, false, false, true);
 
     for (int c = 0; c < numChannels; ++c)
         inputCopy.copyFrom (c, 0, buffer, c, 0, numSamples);
 
-    if (newIrPending.load (std::memory_order_acquire))
-    {
-        const juce::SpinLock::ScopedLockType lock (swapLock);
-        onFullyDry = std::move (pendingSwap);
-        pendingSwap = nullptr;
-        swapArmed = true;
-        setIsPowered (false);
-        newIrPending.store (false, std::memory_order_release);
-    }
+    if (active == nullptr)
+        return;
 
     for (int c = 0; c < juce::jmin (numChannels, maximumChannels); ++c)
-        if (auto& convolver = active[static_cast<size_t> (c)])
+        if (auto& convolver = active->channels[static_cast<size_t> (c)])
             convolver->process (inputCopy.getReadPointer (c), buffer.getWritePointer (c), static_cast<std::size_t> (numSamples));
+}
+
+ConvWrapper::Lateness Convolver::getLateness() const noexcept
+{
+    ConvWrapper::Lateness sum;
+
+    if (active != nullptr)
+    {
+        for (auto& convolver : active->channels)
+        {
+            if (convolver == nullptr)
+                continue;
+
+            const auto late = convolver->getLateness();
+            sum.jobs += late.jobs;
+            sum.doneOnAudioThread += late.doneOnAudioThread;
+            sum.waitedForWorker += late.waitedForWorker;
+        }
+    }
+
+    return sum;
 }

@@ -6,45 +6,63 @@
 
 /** Convolves up to two channels with a response, and replaces the response without a
     click: the new convolvers are built off the audio thread, the block fades to dry,
-    swaps, and fades back in. */
+    swaps, and fades back in. A response that arrives before the block has heard any
+    audio since its preparation is put in place at once, so a prepared block sounds
+    right from its first sample. */
 class Convolver : public zavida::MixableEffectBase
 {
 public:
     static constexpr int maximumChannels = 2;
 
+    Convolver();
+    ~Convolver() override;
+
     void initialize (const juce::dsp::ProcessSpec& spec) override;
     void preProcessBuffer (juce::AudioBuffer<float>& buffer) override;
     void processBuffer (juce::AudioBuffer<float>& buffer) override;
 
-    /** Builds convolvers for the response and arranges the swap. Runs on any thread but
-        the audio thread's real-time path; loads from several threads are serialised and
-        the last one wins. */
+    /** Builds convolvers for the response and hands them to the audio thread. Runs on any
+        thread but the audio thread's real-time path; loads from several threads are
+        serialised and the last one wins. */
     void loadIr (const juce::AudioBuffer<float>& response, bool = false);
 
     const juce::AudioBuffer<float>& getImpulseResponse() const noexcept { return impulseResponse; }
+
+    /** Late background work of the convolvers in use, summed over their channels. */
+    ConvWrapper::Lateness getLateness() const noexcept;
 
     /** Samples below this magnitude at the end of a response are dropped. */
     static constexpr float silenceThreshold = 1.0e-6f;
 
 private:
-    using Set = std::array<std::unique_ptr<ConvWrapper>, maximumChannels>;
+    struct Set
+    {
+        std::array<std::unique_ptr<ConvWrapper>, maximumChannels> channels;
+    };
 
-    void swapInPending();
-    void alignToStream (ConvWrapper& convolver);
+    void swapInIncoming (std::uint64_t alignTo);
+    bool retire (Set* old) noexcept;
+    void freeRetired();
 
     /** The convolvers' partitions line up with the stream, whenever a response arrives, so
         the same audio gives the same output to the last bit however the load was timed. */
     static constexpr int partitionPeriod = 2048;
 
     juce::AudioBuffer<float> inputCopy;
-    juce::AudioBuffer<float> alignmentScratch;
     std::uint64_t streamPosition = 0;
+    double preparedRate = 48000.0;
     juce::AudioBuffer<float> impulseResponse;
-    Set active;
-    Set pending;
-    juce::SpinLock swapLock;
-    std::atomic<bool> newIrPending { false };
-    std::function<void()> pendingSwap;
-    bool swapArmed = false; // the swap runs once per load, however often the block fades out
+
+    // Owned by the audio thread while it processes.
+    std::unique_ptr<Set> active;
+
+    // The hand-over: a loader publishes a new set in incoming; the audio thread takes it
+    // at the swap and leaves the set it replaced among the retired, which the next load
+    // (or the destructor) frees. No lock is shared with the audio thread.
+    std::atomic<Set*> incoming { nullptr };
+    std::array<std::atomic<Set*>, 4> retired {};
+    Set* notYetRetired = nullptr; // audio thread only: every retired slot was taken
+    bool swapArmed = false;       // the swap runs once per load, however often the block fades out
+
     std::mutex loadMutex;
 };

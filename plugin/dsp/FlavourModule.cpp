@@ -4,8 +4,6 @@
 
 FlavourModule::FlavourModule()
 {
-    loadTarget->module = this;
-
     for (auto* stage : { &inputGain, &reverbLevel, &delayLevel })
         stage->processor.setRampDurationSeconds (0.02);
 
@@ -19,23 +17,18 @@ FlavourModule::FlavourModule()
     duckCompressor.setRelease (360.0f);
 }
 
-FlavourModule::~FlavourModule()
-{
-    const std::lock_guard<std::mutex> guard (loadTarget->lock);
-    loadTarget->module = nullptr;
-}
-
 void FlavourModule::initialize (const juce::dsp::ProcessSpec& spec)
 {
     inputGain.prepare (spec);
     reverbLevel.prepare (spec);
 
-    {
-        const std::lock_guard<std::mutex> guard (tailsLock);
-        ReverbTails::generate (spec.sampleRate, tails);
-    }
+    const std::lock_guard<std::mutex> guard (tailsLock);
 
-    updateSelectedIr (false);
+    // the tails depend on the sample rate alone
+    if (! juce::approximatelyEqual (generatedRate, spec.sampleRate))
+        ReverbTails::generate (spec.sampleRate, tails);
+
+    generatedRate = spec.sampleRate;
 
     for (zavida::MixableEffectBase* block : { static_cast<zavida::MixableEffectBase*> (&delay),
                                               static_cast<zavida::MixableEffectBase*> (&delayLevel),
@@ -52,6 +45,9 @@ void FlavourModule::initialize (const juce::dsp::ProcessSpec& spec)
 
     vibrato.prepare (spec);
     reverb.prepare (spec);
+
+    // in place for the first block
+    loadTailLocked (selectedTail);
 }
 
 void FlavourModule::setIsPowered (bool flag)
@@ -66,42 +62,32 @@ void FlavourModule::setIsPowered (bool flag)
 void FlavourModule::selectTail (int index, bool loadNow)
 {
     selectedTail = juce::jlimit (0, ReverbTails::numTails - 1, index);
-    updateSelectedIr (loadNow);
-}
 
-void FlavourModule::updateSelectedIr (bool loadNow)
-{
-    const auto request = ++latestLoadRequest;
-    const auto index = selectedTail;
-
-    if (loadNow || juce::MessageManager::existsAndIsCurrentThread())
+    if (loadNow && selectedTail != getLoadedTail())
     {
-        loadTail (index, request);
-        return;
+        // the host renders off-line and waits for us
+        const zavida::ScopedBlockingAllowed offline;
+        loadTail (selectedTail);
     }
-
-    const auto posted = juce::MessageManager::callAsync ([target = loadTarget, index, request]
-    {
-        const std::lock_guard<std::mutex> guard (target->lock);
-
-        if (target->module != nullptr)
-            target->module->loadTail (index, request);
-    });
-
-    if (! posted)
-        loadTail (index, request);
 }
 
-void FlavourModule::loadTail (int index, int request)
+void FlavourModule::loadTail (int index)
 {
     const std::lock_guard<std::mutex> guard (tailsLock);
 
-    // A load queued earlier that arrives after a newer one would put back a stale tail.
-    if (request != latestLoadRequest.load())
+    if (index != getLoadedTail())
+        loadTailLocked (index);
+}
+
+void FlavourModule::loadTailLocked (int index)
+{
+    const auto& tail = tails[static_cast<size_t> (juce::jlimit (0, ReverbTails::numTails - 1, index))];
+
+    if (tail.getNumSamples() == 0)
         return;
 
-    if (tails[static_cast<size_t> (index)].getNumSamples() > 0)
-        reverb.loadIr (tails[static_cast<size_t> (index)]);
+    reverb.loadIr (tail);
+    loadedTail.store (index, std::memory_order_release);
 }
 
 void FlavourModule::preProcessBuffer (juce::AudioBuffer<float>& buffer)

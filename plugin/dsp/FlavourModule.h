@@ -16,18 +16,26 @@ class FlavourModule : public zavida::MixableEffectBase,
 {
 public:
     FlavourModule();
-    ~FlavourModule() override;
 
     void initialize (const juce::dsp::ProcessSpec& spec) override;
     void setIsPowered (bool flag) override;
     void preProcessBuffer (juce::AudioBuffer<float>& buffer) override;
     void processBuffer (juce::AudioBuffer<float>& buffer) override;
 
-    /** Loads tails[selectedTail] into the reverb: at once when loadNow is set or on the
-        message thread, otherwise through the message thread. The latest request wins. */
-    void updateSelectedIr (bool loadNow);
-
+    /** The audio thread's choice of tail (its parameter operation). An off-line render
+        loads a newly chosen tail on the spot; otherwise a thread that may wait loads it
+        (loadTail), and the reverb fades over to it. */
     void selectTail (int index, bool loadNow);
+
+    /** Puts tails[index] into the reverb unless it is there already, and returns once the
+        reverb has it: heard from the next block (at once if no audio has gone through
+        since preparation, otherwise through the reverb's fade). Any thread but the audio
+        thread's real-time path; loads are serialised. Before the first preparation there
+        are no tails and nothing happens. */
+    void loadTail (int index);
+
+    /** The tail the reverb has or is about to fade to; -1 before the first load. */
+    int getLoadedTail() const noexcept { return loadedTail.load (std::memory_order_acquire); }
 
     juce::AudioBuffer<float> reverbBuffer;
     juce::AudioBuffer<float> returnBuffer;
@@ -46,17 +54,9 @@ public:
     bool moduleOn = true;
 
 private:
-    /** Shared with loads queued for the message thread, so one that runs after the
-        module is gone finds no module and does nothing. */
-    struct LoadTarget
-    {
-        std::mutex lock;
-        FlavourModule* module = nullptr;
-    };
+    void loadTailLocked (int index);
 
-    void loadTail (int index, int request);
-
-    std::shared_ptr<LoadTarget> loadTarget = std::make_shared<LoadTarget>();
-    std::atomic<int> latestLoadRequest { 0 };
-    std::mutex tailsLock;
+    std::atomic<int> loadedTail { -1 };
+    double generatedRate = 0.0;
+    std::mutex tailsLock; // the tails and the loads made from them
 };

@@ -35,11 +35,6 @@ namespace
 
         std::unique_ptr<FlavourModule> module = std::make_unique<FlavourModule>();
     };
-
-    void pumpMessages (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 }
 
 TEST (ReverbTails, HaveTheirLengthsScalesAndEnvelopes)
@@ -158,40 +153,46 @@ TEST (FlavourModule, AddsAReverbTailAfterTheInputStops)
     EXPECT_TRUE (allFinite (after));
 }
 
-TEST (FlavourModule, TailLoadsGoThroughTheMessageThreadAndTheLastRequestWins)
+TEST (FlavourModule, ATailLoadedBeforeAnyAudioIsHeardAtOnceAndALaterOneFadesOver)
 {
-    FlavourFixture flavour;
-    pumpMessages (50);
+    FlavourFixture flavour (1.0f, 0.0f);
+    EXPECT_EQ (flavour.module->getLoadedTail(), 9) << "preparation loads the selected tail";
 
-    std::thread audio ([&]
-    {
-        flavour.module->selectTail (2, false);
-        flavour.module->selectTail (5, false);
-    });
+    // chosen on the audio thread: only recorded, nothing is built there
+    std::thread audio ([&] { flavour.module->selectTail (2, false); });
     audio.join();
+    EXPECT_EQ (flavour.module->getLoadedTail(), 9);
 
-    EXPECT_NE (flavour.module->reverb.getImpulseResponse().getNumSamples(), 24000 * 6) << "not before the message loop runs";
-    pumpMessages (100);
+    flavour.module->loadTail (2);
+    flavour.module->loadTail (5);
+    EXPECT_EQ (flavour.module->getLoadedTail(), 5);
     EXPECT_EQ (flavour.module->reverb.getImpulseResponse().getNumSamples(), 24000 * 6);
 
-    // a queued load older than a direct one must not undo it
-    std::thread queued ([&] { flavour.module->selectTail (1, false); });
-    queued.join();
-    flavour.module->selectTail (7, true);
-    pumpMessages (100);
-    EXPECT_EQ (flavour.module->reverb.getImpulseResponse().getNumSamples(), 24000 * 8);
+    auto first = noise (512);
+    flavour.run (first);
+    EXPECT_FALSE (flavour.module->reverb.isRamping()) << "no audio had gone through: no fade";
+    EXPECT_EQ (flavour.module->reverb.getCurrentWetDb(), 0.0f);
+
+    flavour.module->loadTail (1);
+    auto next = noise (512);
+    flavour.run (next);
+    EXPECT_TRUE (flavour.module->reverb.isRamping()) << "with audio going through, the reverb fades over";
+
+    // loading what is already there builds nothing and starts no fade
+    auto settle = noise (9600);
+    flavour.run (settle);
+    flavour.module->loadTail (1);
+    auto after = noise (512);
+    flavour.run (after);
+    EXPECT_FALSE (flavour.module->reverb.isRamping());
 }
 
-TEST (FlavourModule, DestroyedWithLoadsPendingDoesNothingLater)
+TEST (FlavourModule, AnOfflineChoiceLoadsOnTheSpot)
 {
-    {
-        FlavourFixture flavour;
-        std::thread audio ([&] { flavour.module->selectTail (3, false); });
-        audio.join();
-    }
-
-    pumpMessages (100);
-    SUCCEED();
+    FlavourFixture flavour;
+    flavour.module->selectTail (3, true);
+    EXPECT_EQ (flavour.module->getLoadedTail(), 3);
+    EXPECT_EQ (flavour.module->reverb.getImpulseResponse().getNumSamples(), 24000 * 4);
 }
 
 TEST (FlavourModule, ProcessingAllocatesNothing)

@@ -36,6 +36,7 @@ namespace zavida
     void MixableEffectBase::prepare (const juce::dsp::ProcessSpec& spec)
     {
         mixSmoothers.resize (spec.numChannels);
+        setMix (mixPercent); // the power and mix set before preparation hold for every channel
 
         const auto steps = static_cast<int> (std::floor (rampSeconds * spec.sampleRate));
 
@@ -89,14 +90,14 @@ namespace zavida
         }
     }
 
-    void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples)
+    void MixableEffectBase::process (float* const* channels, int numChannels, int numSamples) ZAVIDA_NONBLOCKING
     {
         juce::AudioBuffer<float> buffer (channels, numChannels, numSamples);
         process (buffer);
     }
 
     // Works on the caller's buffer itself, so a block that marks it clear is seen by the caller.
-    void MixableEffectBase::process (juce::AudioBuffer<float>& buffer)
+    void MixableEffectBase::process (juce::AudioBuffer<float>& buffer) ZAVIDA_NONBLOCKING
     {
         const auto numChannels = buffer.getNumChannels();
         const auto numSamples = buffer.getNumSamples();
@@ -118,28 +119,34 @@ namespace zavida
             return;
         }
 
-        dryBuffer.setSize (numChannels, numSamples, true, false, true);
-        updateMixGains();
+        // The dry copy uses the front of the storage made at preparation; only a caller
+        // that breaks its promised block size or channel count makes it grow.
+        if (numChannels > dryBuffer.getNumChannels() || numSamples > dryBuffer.getNumSamples())
+            dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
+                               juce::jmax (numSamples, dryBuffer.getNumSamples()), false, false, true);
+
+        juce::AudioBuffer<float> dry (dryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+        updateMixGains (numSamples);
 
         for (int channel = 0; channel < numChannels; ++channel)
-            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+            dry.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
         processBuffer (buffer);
-        processBufferDry (dryBuffer);
+        processBufferDry (dry);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* out = buffer.getWritePointer (channel);
             juce::FloatVectorOperations::multiply (out, wetGains.data(), numSamples);
-            juce::FloatVectorOperations::addWithMultiply (out, dryBuffer.getReadPointer (channel), dryGains.data(), numSamples);
+            juce::FloatVectorOperations::addWithMultiply (out, dry.getReadPointer (channel), dryGains.data(), numSamples);
         }
 
         postProcessBuffer (buffer);
     }
 
-    void MixableEffectBase::updateMixGains()
+    void MixableEffectBase::updateMixGains (int blockSize)
     {
-        const auto numSamples = static_cast<size_t> (dryBuffer.getNumSamples());
+        const auto numSamples = static_cast<size_t> (juce::jmax (0, blockSize));
         wetGains.resize (numSamples);
         dryGains.resize (numSamples);
 

@@ -24,9 +24,9 @@ namespace zavida
         virtual float postProcessSample (float sample, int) { return sample; }
 
         void setMix (double percent);
-        void updateMixGains();
-        void process (float* const* channels, int numChannels, int numSamples);
-        void process (juce::AudioBuffer<float>& buffer);
+        void updateMixGains (int numSamples);
+        void process (float* const* channels, int numChannels, int numSamples) ZAVIDA_NONBLOCKING;
+        void process (juce::AudioBuffer<float>& buffer) ZAVIDA_NONBLOCKING;
         float process (float sample, int channel);
         void prepare (const juce::dsp::ProcessSpec& spec);
 

@@ -80,6 +80,8 @@ namespace zavida
 
     ParameterManager::~ParameterManager()
     {
+        stopTimer();
+
         if (valueTreeState != nullptr)
             valueTreeState->state.removeListener (this);
     }
@@ -140,6 +142,7 @@ namespace zavida
                 lfoDatas.try_emplace (id);
 
         valueTreeState->state.addListener (this);
+        startTimer (audioThreadChangeIntervalMs);
     }
 
     void ParameterManager::addParam (ParamData d)
@@ -157,7 +160,9 @@ namespace zavida
         else
             hiddenValues.try_emplace (d.id, d.defaultValue);
 
-        paramDatas.try_emplace (d.id, d);
+        if (paramDatas.try_emplace (d.id, d).second)
+            registrationOrder.add (d.id);
+
         parameterListeners.try_emplace (d.id);
 
         const juce::String id = d.id;
@@ -281,6 +286,12 @@ namespace zavida
     {
         auto& entry = listenersFor (id);
 
+        if (isOnAudioThread())
+        {
+            changedOnAudioThread (id, value);
+            return;
+        }
+
         if (isPresetLoading() && ! declarationFor (id).restoredByPresets
             && juce::MessageManager::existsAndIsCurrentThread())
             return;
@@ -290,30 +301,55 @@ namespace zavida
             entry.listeners.call ([&] (Listener& listener) { listener.parameterChanged (id, value); });
         }
 
-        if (isOnAudioThread())
-        {
-            if (! isPresetLoading())
-                paramDatas.find (id)->second.lastValue = value;
+        queueFromOtherThread (id);
+    }
 
-            callbackQueue.addToFIFO (&id, 1);
-        }
-        else
+    // Host automation arrives here. Listeners (the window's widgets) take locks and post
+    // messages, so they are told on the message thread instead, with the value current then.
+    void ParameterManager::changedOnAudioThread (const juce::String& id, float value) ZAVIDA_NONBLOCKING
+    {
+        if (! isPresetLoading())
+            paramDatas.find (id)->second.lastValue = value;
+
+        callbackQueue.addToFIFO (&id, 1);
+
+        parameterListeners.find (id)->second.changedOnAudioThread.store (true, std::memory_order_release);
+        anyChangedOnAudioThread.store (true, std::memory_order_release);
+    }
+
+    void ParameterManager::timerCallback()
+    {
+        if (! anyChangedOnAudioThread.exchange (false, std::memory_order_acq_rel))
+            return;
+
+        for (auto& [id, entry] : parameterListeners)
         {
-            queueFromOtherThread (id);
+            if (! entry.changedOnAudioThread.exchange (false, std::memory_order_acq_rel))
+                continue;
+
+            const auto value = getValue (id);
+            const juce::ScopedLock lock (entry.lock);
+            entry.listeners.call ([&, &changedId = id] (Listener& listener) { listener.parameterChanged (changedId, value); });
         }
     }
 
-    void ParameterManager::processPendingChanges()
+    void ParameterManager::processPendingChanges() ZAVIDA_NONBLOCKING
     {
         audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
         juce::String id;
 
-        while (incomingChanges.readFromFIFO (&id, 1) == 1)
-            parameterChanged (id, getValue (id));
-
         while (callbackQueue.readFromFIFO (&id, 1) == 1)
             pendingCallbackIds.addIfNotAlreadyThere (id);
+
+        // Changes from other threads: their listeners heard them on that thread already.
+        while (incomingChanges.readFromFIFO (&id, 1) == 1)
+        {
+            if (! isPresetLoading())
+                paramDatas.find (id)->second.lastValue = getValue (id);
+
+            pendingCallbackIds.addIfNotAlreadyThere (id);
+        }
 
         for (const auto& pendingId : pendingCallbackIds)
         {
@@ -324,6 +360,23 @@ namespace zavida
         }
 
         pendingCallbackIds.clearQuick();
+    }
+
+    void ParameterManager::applyAllNow()
+    {
+        juce::String id;
+
+        while (callbackQueue.readFromFIFO (&id, 1) == 1)
+        {
+        }
+
+        while (incomingChanges.readFromFIFO (&id, 1) == 1)
+            if (! isPresetLoading())
+                paramDatas.find (id)->second.lastValue = getValue (id);
+
+        for (const auto& registeredId : registrationOrder)
+            if (const auto& declaration = paramDatas.find (registeredId)->second; declaration.callback)
+                declaration.callback (getValue (registeredId));
     }
 
     void ParameterManager::valueTreeRedirected (juce::ValueTree& tree)

@@ -7,7 +7,8 @@ namespace zavida
         listeners follow parameters by id, and carries every change over to the audio
         thread so that each parameter's callback runs there, at most once per block. */
     class ParameterManager : public juce::AudioProcessorValueTreeState::Listener,
-                             public juce::ValueTree::Listener
+                             public juce::ValueTree::Listener,
+                             private juce::Timer
     {
     public:
         using ParamData = zavida::ParamData;
@@ -30,6 +31,10 @@ namespace zavida
         {
             juce::CriticalSection lock;
             juce::ListenerList<Listener> listeners;
+
+            /** Set by the audio thread, which never calls listeners itself; the message
+                thread tells them soon after. */
+            std::atomic<bool> changedOnAudioThread { false };
         };
 
         ParameterManager() = default;
@@ -54,7 +59,12 @@ namespace zavida
         void removeParameterListener (juce::StringRef id, Listener* listener);
 
         void parameterChanged (const juce::String& id, float value) override;
-        void processPendingChanges();
+        void processPendingChanges() ZAVIDA_NONBLOCKING;
+
+        /** Runs every callback at once with the current value, in registration order, on a
+            thread that is not processing audio while it runs (a preparation): what waited
+            for the next audio block is done with. */
+        void applyAllNow();
         void valueTreeRedirected (juce::ValueTree& tree) override;
         void flushParamsToTree();
 
@@ -89,16 +99,23 @@ namespace zavida
         LockedListeners& listenersFor (const juce::String& id);
         bool isOnAudioThread() const noexcept;
         void queueFromOtherThread (const juce::String& id);
+        void changedOnAudioThread (const juce::String& id, float value) ZAVIDA_NONBLOCKING;
+        void timerCallback() override;
+
+        /** How often listeners hear about changes the host made on the audio thread. */
+        static constexpr int audioThreadChangeIntervalMs = 25;
 
         std::atomic<bool> presetLoading { false };
         std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameterLayout;
         std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
         juce::Array<juce::String> pendingCallbackIds;
+        juce::StringArray registrationOrder;
         UpdateFifo incomingChanges;
         UpdateFifo callbackQueue;
         std::map<juce::String, ParamData> paramDatas;
         std::map<juce::String, LockedListeners> parameterListeners;
         std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+        std::atomic<bool> anyChangedOnAudioThread { false };
         std::map<juce::String, std::atomic<float>> hiddenValues;
         std::unordered_map<juce::String, LfoData> lfoDatas;
 
