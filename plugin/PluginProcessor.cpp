@@ -18,12 +18,12 @@ namespace zavida
         initCoreParams (list);
         initPluginParams (list);
         parameterManager.initialise (*this, list, Config::Constants::MAIN_STATE_ID);
-        reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, effect.flavourModule);
 
         presetManager = std::make_unique<PresetManager> (parameterManager, getPresetRootDirectory(),
                                                          zedavez::Constants::PRESET_EXTENSION);
         presetManager->addBinaryPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
         presetManager->setUserDirectory (getPresetUserDirectory());
+        reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, *presetManager, effect.flavourModule);
 
         // if the embedded preset cannot be read, the declared defaults stay
         presetManager->loadPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
@@ -263,6 +263,9 @@ namespace zavida
         presetManager->restoreCurrentPreset (std::move (preset));
         parameterManager.getValueTreeState()->replaceState (state);
         parameterManager.restoreLfoData();
+
+        // whichever thread the host restores from, the session's tail is in place on return
+        reverbTailFollower->follow();
     }
 
     bool ZavidaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

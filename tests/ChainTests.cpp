@@ -44,10 +44,15 @@ TEST (Chain, NeverAllocatesInProcessBlockWhateverTheBlockSizeOrAutomation)
     juce::MidiBuffer midi;
     auto signal = noise (4096, 2, 1, 0.5f);
 
+    // a view of the host's buffer, as hosts hand over blocks: copying into it allocates nothing
     auto process = [&] (int size)
     {
-        buffer.makeCopyOf (juce::AudioBuffer<float> (signal.getArrayOfWritePointers(), 2, size), true);
-        processor.processBlock (buffer, midi);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, size);
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, signal, c, 0, size);
+
+        processor.processBlock (block, midi);
     };
 
     process (4096);

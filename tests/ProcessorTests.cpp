@@ -130,19 +130,18 @@ TEST (Processor, ChainRunsOnlyWithPowerOnAndNoHostBypass)
     EXPECT_EQ (processor.getBypassParameter(), parameters.getParam ("host_bypass"));
 }
 
-TEST (Processor, ProcessBlockAllocatesNothingAfterTheFirstBlock)
+TEST (Processor, ProcessBlockAllocatesNothingFromTheFirstBlockOn)
 {
     ZavidaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     auto& parameters = processor.getParameterManager();
     auto buffer = noise (2, 512, 4);
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
 
     {
-        const ScopedAllocationCounter counterWorks;
-        auto probe = std::make_unique<int> (1);
-        ASSERT_EQ (counterWorks.getCount(), 1u);
+        const ScopedAllocationCounter first;
+        processor.processBlock (buffer, midi);
+        ASSERT_EQ (first.getCount(), 0u) << "the first block after preparation";
     }
 
     for (int block = 0; block < 50; ++block)

@@ -1,4 +1,4 @@
-# Two mends to JUCE 7.0.5's VST3 wrapper, made in a copy of it (below).
+# Three mends to JUCE 7.0.5's VST3 wrapper, made in a copy of it (below).
 #
 # JUCE 7.0.5's VST3 wrapper reads the size of its private data from the trailer it
 # appends to the plug-in's state and subtracts it from the state's length without
@@ -52,7 +52,7 @@ function(dazeduv_patch_wrapper original replacement what)
     string(FIND "${dazeduv_wrapper_source}" "${original}" found_at)
     if(found_at EQUAL -1)
         message(FATAL_ERROR "The VST3 wrapper at ${dazeduv_wrapper_original} no longer contains ${what}; "
-                            "check whether this JUCE version still needs the parameter finder added.")
+                            "check whether this JUCE version still needs the mend made there.")
     endif()
     string(REPLACE "${original}" "${replacement}" patched "${dazeduv_wrapper_source}")
     set(dazeduv_wrapper_source "${patched}" PARENT_SCOPE)
@@ -107,6 +107,40 @@ dazeduv_patch_wrapper(
         tresult PLUGIN_API canResize() override
 "
     "the editor view's canResize")
+
+# The wrapper maps the host's channels for every block through a helper header that
+# copies each bus's channel mapping, a vector, by value: one heap allocation and one
+# release on the audio thread in every block. The copy of the wrapper includes a copy of
+# that header which takes the mapping by reference instead. Nothing else in the plug-in
+# uses the header's client-side classes, so the two copies never meet.
+set(dazeduv_common_original "${dazeduv_juce_modules}/juce_audio_processors/format_types/juce_VST3Common.h")
+set(dazeduv_common_patched "${CMAKE_CURRENT_BINARY_DIR}/patched_vst3_wrapper/juce_VST3Common_checked.h")
+file(READ "${dazeduv_common_original}" dazeduv_common_source)
+set(dazeduv_mapping_copy "            const auto mapping = map[busIndex];")
+string(FIND "${dazeduv_common_source}" "${dazeduv_mapping_copy}" dazeduv_found_at)
+if(dazeduv_found_at EQUAL -1)
+    message(FATAL_ERROR "${dazeduv_common_original} no longer copies the channel mapping of each bus per block; "
+                        "check whether this JUCE version still needs the copy taken by reference.")
+endif()
+string(REPLACE "${dazeduv_mapping_copy}" "            const auto& mapping = map[busIndex];"
+       dazeduv_common_source "${dazeduv_common_source}")
+file(CONFIGURE OUTPUT "${dazeduv_common_patched}" CONTENT "${dazeduv_common_source}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dazeduv_common_original}")
+
+dazeduv_patch_wrapper(
+"#include <juce_audio_processors/format_types/juce_VST3Common.h>"
+"#include \"juce_VST3Common_checked.h\""
+    "its include of the VST3 helper header")
+
+# The wrapper marks parameter changes it makes itself with a thread-local flag. In a
+# library loaded at run time such a variable lives in storage the C library allocates on
+# the first use in each thread: the first automated value on every new audio thread
+# called malloc there. In this copy the flag is in the static block reserved when the
+# library is loaded (it is the library's only thread-local variable, one byte).
+dazeduv_patch_wrapper(
+"static thread_local bool inParameterChangedCallback = false;"
+"static thread_local bool inParameterChangedCallback __attribute__ ((tls_model (\"initial-exec\"))) = false;"
+    "the thread-local flag of parameter changes it makes itself")
 
 # Written only when it changes, so reconfiguring does not rebuild the wrapper.
 file(CONFIGURE OUTPUT "${dazeduv_wrapper_patched}" CONTENT "${dazeduv_wrapper_source}" @ONLY)

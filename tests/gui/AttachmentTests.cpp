@@ -102,7 +102,8 @@ TEST (SliderAttachment, AutomationFromAnotherThreadCoalescesIntoOneUpdate)
 
     // nothing reaches the widget until the message thread runs
     EXPECT_TRUE (changes.values.empty());
-    pumpMessages();
+    ASSERT_TRUE (pumpUntil ([&] { return ! changes.values.empty(); }));
+    pumpMessages (100);
 
     ASSERT_EQ (changes.values.size(), 1u);
     EXPECT_NEAR (slider.getValue(), 24.0, 1e-4);

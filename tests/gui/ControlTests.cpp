@@ -276,8 +276,7 @@ TEST (ThreeStateButton, HitRectanglesUpperWinsAndParameterFollows)
     // a change from another thread arrives on the message thread
     std::thread ([&p] { p.manager.setValue ("mode", 1.0f); }).join();
     EXPECT_EQ (selector.getState(), 2);
-    pumpMessages();
-    EXPECT_EQ (selector.getState(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return selector.getState() == 1; }));
 
     window.setEnabled (false);
     selector.mouseDown (mouseAt (selector, { 8.0f, 5.0f }, { 8.0f, 5.0f }));

@@ -141,6 +141,10 @@ namespace zavida
             if (declaration.lfoAssignable)
                 lfoDatas.try_emplace (id);
 
+        for (const auto& id : registrationOrder)
+            entriesInRegistrationOrder.push_back (&parameterListeners.find (id)->second);
+
+        messageThreadId = juce::Thread::getCurrentThreadId();
         valueTreeState->state.addListener (this);
         startTimer (audioThreadChangeIntervalMs);
     }
@@ -276,6 +280,14 @@ namespace zavida
         return audioThread != nullptr && audioThread == juce::Thread::getCurrentThreadId();
     }
 
+    // Asking the framework would take a lock, which an audio thread must not; the id is
+    // taken at construction and again by every timer callback, should the framework
+    // move its message thread.
+    bool ParameterManager::isOnMessageThread() const noexcept
+    {
+        return messageThreadId.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
+
     void ParameterManager::queueFromOtherThread (const juce::String& id)
     {
         const juce::SpinLock::ScopedLockType lock (incomingWriterLock);
@@ -292,8 +304,15 @@ namespace zavida
             return;
         }
 
-        if (isPresetLoading() && ! declarationFor (id).restoredByPresets
-            && juce::MessageManager::existsAndIsCurrentThread())
+        // A host's own thread, or an audio thread that has not run a block of ours yet
+        // (its automation arrives before the block): neither may wait for listeners.
+        if (! isOnMessageThread())
+        {
+            changedOnUnknownThread (entry);
+            return;
+        }
+
+        if (isPresetLoading() && ! declarationFor (id).restoredByPresets)
             return;
 
         {
@@ -313,18 +332,28 @@ namespace zavida
 
         callbackQueue.addToFIFO (&id, 1);
 
-        parameterListeners.find (id)->second.changedOnAudioThread.store (true, std::memory_order_release);
-        anyChangedOnAudioThread.store (true, std::memory_order_release);
+        parameterListeners.find (id)->second.listenersToTell.store (true, std::memory_order_release);
+        anyListenersToTell.store (true, std::memory_order_release);
+    }
+
+    void ParameterManager::changedOnUnknownThread (LockedListeners& entry) ZAVIDA_NONBLOCKING
+    {
+        entry.callbackToRun.store (true, std::memory_order_release);
+        anyCallbackToRun.store (true, std::memory_order_release);
+        entry.listenersToTell.store (true, std::memory_order_release);
+        anyListenersToTell.store (true, std::memory_order_release);
     }
 
     void ParameterManager::timerCallback()
     {
-        if (! anyChangedOnAudioThread.exchange (false, std::memory_order_acq_rel))
+        messageThreadId = juce::Thread::getCurrentThreadId();
+
+        if (! anyListenersToTell.exchange (false, std::memory_order_acq_rel))
             return;
 
         for (auto& [id, entry] : parameterListeners)
         {
-            if (! entry.changedOnAudioThread.exchange (false, std::memory_order_acq_rel))
+            if (! entry.listenersToTell.exchange (false, std::memory_order_acq_rel))
                 continue;
 
             const auto value = getValue (id);
@@ -342,13 +371,30 @@ namespace zavida
         while (callbackQueue.readFromFIFO (&id, 1) == 1)
             pendingCallbackIds.addIfNotAlreadyThere (id);
 
-        // Changes from other threads: their listeners heard them on that thread already.
+        // Changes from the message thread: their listeners heard them there already.
         while (incomingChanges.readFromFIFO (&id, 1) == 1)
         {
             if (! isPresetLoading())
                 paramDatas.find (id)->second.lastValue = getValue (id);
 
             pendingCallbackIds.addIfNotAlreadyThere (id);
+        }
+
+        // Changes from other threads, told by a flag: their listeners hear of them later.
+        if (anyCallbackToRun.exchange (false, std::memory_order_acq_rel))
+        {
+            for (int i = 0; i < registrationOrder.size(); ++i)
+            {
+                if (! entriesInRegistrationOrder[static_cast<size_t> (i)]->callbackToRun.exchange (false, std::memory_order_acq_rel))
+                    continue;
+
+                const auto& flaggedId = registrationOrder.getReference (i);
+
+                if (! isPresetLoading())
+                    paramDatas.find (flaggedId)->second.lastValue = getValue (flaggedId);
+
+                pendingCallbackIds.addIfNotAlreadyThere (flaggedId);
+            }
         }
 
         for (const auto& pendingId : pendingCallbackIds)
@@ -373,6 +419,11 @@ namespace zavida
         while (incomingChanges.readFromFIFO (&id, 1) == 1)
             if (! isPresetLoading())
                 paramDatas.find (id)->second.lastValue = getValue (id);
+
+        anyCallbackToRun = false;
+
+        for (auto* entry : entriesInRegistrationOrder)
+            entry->callbackToRun = false;
 
         for (const auto& registeredId : registrationOrder)
             if (const auto& declaration = paramDatas.find (registeredId)->second; declaration.callback)

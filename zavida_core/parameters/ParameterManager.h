@@ -32,9 +32,14 @@ namespace zavida
             juce::CriticalSection lock;
             juce::ListenerList<Listener> listeners;
 
-            /** Set by the audio thread, which never calls listeners itself; the message
-                thread tells them soon after. */
-            std::atomic<bool> changedOnAudioThread { false };
+            /** Set by threads that must not wait for listeners (the audio thread, and
+                any thread that is not the message thread); the message thread tells the
+                listeners soon after. */
+            std::atomic<bool> listenersToTell { false };
+
+            /** Set by threads other than the audio and the message thread, which have no
+                queue of their own to the audio thread. */
+            std::atomic<bool> callbackToRun { false };
         };
 
         ParameterManager() = default;
@@ -98,8 +103,10 @@ namespace zavida
         const ParamData& declarationFor (const juce::String& id) const;
         LockedListeners& listenersFor (const juce::String& id);
         bool isOnAudioThread() const noexcept;
+        bool isOnMessageThread() const noexcept;
         void queueFromOtherThread (const juce::String& id);
         void changedOnAudioThread (const juce::String& id, float value) ZAVIDA_NONBLOCKING;
+        void changedOnUnknownThread (LockedListeners& entry) ZAVIDA_NONBLOCKING;
         void timerCallback() override;
 
         /** How often listeners hear about changes the host made on the audio thread. */
@@ -110,12 +117,15 @@ namespace zavida
         std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
         juce::Array<juce::String> pendingCallbackIds;
         juce::StringArray registrationOrder;
+        std::vector<LockedListeners*> entriesInRegistrationOrder;
         UpdateFifo incomingChanges;
         UpdateFifo callbackQueue;
         std::map<juce::String, ParamData> paramDatas;
         std::map<juce::String, LockedListeners> parameterListeners;
         std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
-        std::atomic<bool> anyChangedOnAudioThread { false };
+        std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+        std::atomic<bool> anyListenersToTell { false };
+        std::atomic<bool> anyCallbackToRun { false };
         std::map<juce::String, std::atomic<float>> hiddenValues;
         std::unordered_map<juce::String, LfoData> lfoDatas;
 
