@@ -7,7 +7,9 @@ namespace
 
 void Compressor::initialize (const juce::dsp::ProcessSpec& spec)
 {
-    envelope.resize (spec.numChannels, 0.0f);
+    // a preparation starts a new stream: nothing of the last one is still being reduced
+    envelope.assign (spec.numChannels, 0.0f);
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
     sampleRate = static_cast<float> (spec.sampleRate);
     updateSteps();
 }

@@ -11,7 +11,8 @@ float ExponentialRateSmoother::coefficientFor (float timeMs, float rate)
 void ExponentialRateSmoother::init (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
-    state.resize (spec.numChannels, 0.0f);
+    // every value starts again from 0, as in a new instance: a preparation starts a new stream
+    state.assign (spec.numChannels, 0.0f);
     riseCoeff = coefficientFor (riseMs, sampleRate);
     fallCoeff = coefficientFor (fallMs, sampleRate);
 }

@@ -2,10 +2,12 @@
 
 void HighOrderFilter::initialize (const juce::dsp::ProcessSpec& spec)
 {
+    // Sections are switched in and out before they are prepared, so that preparing sets
+    // their power ramps where they end: a new stream starts with the sections it needs.
+    updateFilters();
+
     for (auto& section : sections)
         section.prepare (spec);
-
-    updateFilters();
 }
 
 void HighOrderFilter::updateFilters()
