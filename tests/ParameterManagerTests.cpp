@@ -55,6 +55,9 @@ namespace
                 list.add (d);
 
             manager.initialise (processor, list, "Test_state");
+
+            // callbacks run on the audio thread, where recording them must not allocate
+            callbacks.reserve (1 << 16);
         }
 
         ParamData& declare (ParamType type, const juce::String& id, juce::NormalisableRange<float> range, float defaultValue)

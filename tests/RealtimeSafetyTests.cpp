@@ -281,3 +281,18 @@ TEST (AllocationCounter, SeesTheWholeMallocFamilyAndOperatorNew)
         EXPECT_EQ (counter.getCount(), 2u) << name;
     }
 }
+
+TEST (AllocationCounter, InTheSanitizerBuildAHeapCallInTheScopeEndsTheTest)
+{
+    if (ScopedAllocationCounter::countsHeapCalls())
+        GTEST_SKIP() << "only the build with the real-time sanitizer stops here";
+
+    static void* (*volatile mallocCall) (size_t) = std::malloc;
+    static void (*volatile freeCall) (void*) = std::free;
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_DEATH ({
+        const ScopedAllocationCounter counter;
+        freeCall (mallocCall (16));
+    }, "RealtimeSanitizer");
+}

@@ -183,12 +183,16 @@ TEST (Convolver, ProcessingAllocatesNothingAndDestructionJoinsTheWorkers)
     settle (*convolver, 512);
 
     auto buffer = noise (512);
-    const ScopedAllocationCounter allocations;
 
-    for (int block = 0; block < 200; ++block)
-        convolver->process (buffer);
+    {
+        const ScopedAllocationCounter allocations;
 
-    EXPECT_EQ (allocations.getCount(), 0u);
+        for (int block = 0; block < 200; ++block)
+            convolver->process (buffer);
+
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+
     convolver.reset(); // workers are mid-tail here
 }
 

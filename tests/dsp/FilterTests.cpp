@@ -235,7 +235,7 @@ TEST (HighOrderFilter, LoweringTheOrderFadesTheSparesOut)
     EXPECT_TRUE (filter.sections[1].isRamping());
 
     auto buffer = noise (1680);
-    filter.process (buffer);
+    inBlocks (buffer, 64, [&] (auto& block) { filter.process (block); });
     EXPECT_FALSE (filter.sections[1].isRamping());
     EXPECT_FLOAT_EQ (filter.sections[1].getCurrentWetDb(), -100.0f);
 }

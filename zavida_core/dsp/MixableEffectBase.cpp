@@ -48,6 +48,7 @@ namespace zavida
         // room for a whole block up front, so mixing never allocates on the audio thread
         const auto numChannels = static_cast<int> (spec.numChannels);
         const auto maximumBlock = static_cast<int> (spec.maximumBlockSize);
+        preparedBlockSize = maximumBlock;
         dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
                            juce::jmax (maximumBlock, dryBuffer.getNumSamples()), false, false, true);
         dryGains.reserve (spec.maximumBlockSize);
@@ -102,6 +103,20 @@ namespace zavida
         const auto numChannels = buffer.getNumChannels();
         const auto numSamples = buffer.getNumSamples();
 
+        // Every buffer of a block is sized for the longest block promised at preparation;
+        // a longer one goes through in slices of that length rather than growing them.
+        if (numSamples > preparedBlockSize && preparedBlockSize > 0)
+        {
+            for (int start = 0; start < numSamples; start += preparedBlockSize)
+            {
+                juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start,
+                                                juce::jmin (preparedBlockSize, numSamples - start));
+                process (slice);
+            }
+
+            return;
+        }
+
         preProcessBuffer (buffer);
 
         if (isFullyDry())
@@ -120,7 +135,7 @@ namespace zavida
         }
 
         // The dry copy uses the front of the storage made at preparation; only a caller
-        // that breaks its promised block size or channel count makes it grow.
+        // that breaks its promised channel count makes it grow.
         if (numChannels > dryBuffer.getNumChannels() || numSamples > dryBuffer.getNumSamples())
             dryBuffer.setSize (juce::jmax (numChannels, dryBuffer.getNumChannels()),
                                juce::jmax (numSamples, dryBuffer.getNumSamples()), false, false, true);

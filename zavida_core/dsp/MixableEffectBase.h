@@ -63,6 +63,8 @@ namespace zavida
 
     private:
         static float wetGainForDb (float db) noexcept;
+
+        int preparedBlockSize = 0;
         bool isFullyDry() const noexcept;
         bool isFullyWet() const noexcept;
         void runFullyDryCallback();
