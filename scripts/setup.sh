@@ -11,6 +11,8 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   xvfb xauth xdotool
+  # the second build, with the real-time sanitizer, and its symbolizer for readable reports
+  clang-22 libclang-rt-22-dev llvm-22
 )
 
 missing=()

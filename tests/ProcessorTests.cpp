@@ -5,6 +5,8 @@
 #include <PluginProcessor.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using zavida::ZavidaAudioProcessor;
 using Layout = juce::AudioProcessor::BusesLayout;
 
@@ -205,4 +207,89 @@ TEST (Processor, BrokenStateBlobsChangeNothing)
     ZavidaAudioProcessor restored;
     restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     EXPECT_FLOAT_EQ (restored.getParameterManager().getValue ("control_drive"), 80.0f);
+}
+
+TEST (Processor, PreparationsRestoresAndPresetLoadsReturnWithTheirTailInPlace)
+{
+    // the embedded default preset's tail, and another one for the state and preset to carry
+    ZavidaAudioProcessor processor;
+    auto& parameters = processor.getParameterManager();
+    auto& flavour = processor.getEffect().flavourModule;
+    const auto defaultTail = static_cast<int> (parameters.getValue ("flavour_reverb_tail"));
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (flavour.getLoadedTail(), defaultTail) << "preparation";
+
+    const auto otherTail = (defaultTail + 3) % 10;
+    // a session is a preset stream: the current preset's metadata, then the state
+    juce::MemoryBlock session;
+    {
+        ZavidaAudioProcessor source;
+        source.getParameterManager().setValue ("flavour_reverb_tail", static_cast<float> (otherTail));
+        source.getStateInformation (session);
+    }
+
+    const auto& preset = session;
+
+    const struct { const char* what; bool fromAnotherThread; bool asPreset; } cases[] {
+        { "session restored on the message thread", false, false },
+        { "session restored on a host thread", true, false },
+        { "preset loaded on the message thread", false, true },
+        { "preset loaded on another thread", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        parameters.setValue ("flavour_reverb_tail", static_cast<float> (defaultTail));
+        ASSERT_EQ (flavour.getLoadedTail(), defaultTail);
+
+        const auto restore = [&]
+        {
+            if (c.asPreset)
+                processor.getPresetManager().loadPreset (preset.getData(), preset.getSize());
+            else
+                processor.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+        };
+
+        if (c.fromAnotherThread)
+            std::thread (restore).join();
+        else
+            restore();
+
+        EXPECT_EQ (flavour.getLoadedTail(), otherTail) << "on return";
+    }
+}
+
+TEST (Processor, ATailChosenOnTheAudioThreadIsLoadedOffItAndTheLastChoiceWins)
+{
+    ZavidaAudioProcessor processor;
+    auto& flavour = processor.getEffect().flavourModule;
+    processor.prepareToPlay (48000.0, 256);
+    auto* tail = processor.getParameterManager().getParam ("flavour_reverb_tail");
+    juce::MidiBuffer midi;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+
+        // a host sweeping the choice between blocks: nothing is built here
+        for (int choice : { 1, 4, 2, 7 })
+        {
+            tail->setValueNotifyingHost (tail->convertTo0to1 (static_cast<float> (choice)));
+            const ScopedAllocationCounter counter;
+            processor.processBlock (buffer, midi);
+            EXPECT_EQ (counter.getCount(), 0u);
+        }
+    });
+    audio.join();
+
+    EXPECT_NE (flavour.getLoadedTail(), 7) << "not before the message thread runs";
+
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+
+    while (flavour.getLoadedTail() != 7 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (flavour.getLoadedTail(), 7);
 }

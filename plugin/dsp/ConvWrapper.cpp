@@ -74,6 +74,12 @@ void ConvWrapper::run()
     // thread computed them, and denormals would slow them down.
     const juce::ScopedNoDenormals noDenormals;
 
+    // After a second without a job (the host stopped playing, or this convolver was
+    // replaced) the worker looks less often; the first job after that may come due
+    // before it looks, and the audio thread does that one itself.
+    const auto idleLooks = 1000 / pollInterval;
+    int emptyLooks = 0;
+
     while (! threadShouldExit())
     {
         auto expected = static_cast<int> (posted);
@@ -82,9 +88,10 @@ void ConvWrapper::run()
         {
             doBackgroundProcessing();
             job.store (finished, std::memory_order_release);
+            emptyLooks = 0;
             continue;
         }
 
-        wait (pollInterval);
+        wait (++emptyLooks > idleLooks ? idlePollInterval : pollInterval);
     }
 }

@@ -47,6 +47,7 @@ private:
 
     std::atomic<int> job { idle };
     const int pollInterval;
+    static constexpr int idlePollInterval = 100;
     std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ConvWrapper)

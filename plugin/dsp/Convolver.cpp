@@ -4,8 +4,12 @@ namespace
 {
     std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, int pollIntervalMs)
     {
+        // Above every ordinary thread, below a host's audio thread, where the system allows
+        // it: a worker cut off in the middle of a job is the one case the audio thread waits.
         auto convolver = std::make_unique<ConvWrapper> (pollIntervalMs);
-        convolver->startThread();
+
+        if (! convolver->startRealtimeThread (juce::Thread::RealtimeOptions { 3, 0 }))
+            convolver->startThread (juce::Thread::Priority::high);
 
         auto used = length;
 

@@ -62,7 +62,11 @@ void FlavourModule::setIsPowered (bool flag)
 void FlavourModule::selectTail (int index, bool loadNow)
 {
     selectedTail = juce::jlimit (0, ReverbTails::numTails - 1, index);
+    updateSelectedIr (loadNow);
+}
 
+void FlavourModule::updateSelectedIr (bool loadNow)
+{
     if (loadNow && selectedTail != getLoadedTail())
     {
         // the host renders off-line and waits for us

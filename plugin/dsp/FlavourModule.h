@@ -27,6 +27,10 @@ public:
         (loadTail), and the reverb fades over to it. */
     void selectTail (int index, bool loadNow);
 
+    /** Loads tails[selectedTail] on the calling thread when loadNow is set (an off-line
+        render) and it is not in place yet; otherwise leaves it to loadTail. */
+    void updateSelectedIr (bool loadNow);
+
     /** Puts tails[index] into the reverb unless it is there already, and returns once the
         reverb has it: heard from the next block (at once if no audio has gone through
         since preparation, otherwise through the reverb's fade). Any thread but the audio
