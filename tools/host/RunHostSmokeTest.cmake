@@ -37,6 +37,9 @@ if(NOT exit_code MATCHES "^[0-9]+$")
 endif()
 
 file(GLOB_RECURSE left_behind LIST_DIRECTORIES false RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
+# Under a display the desktop's settings service may drop a cache file into the home
+# folder a moment after the tool started; caches are nobody's results.
+list(FILTER left_behind EXCLUDE REGEX "^home/\\.cache/")
 
 if(NOT EXPECT_SUCCESS)
     if(exit_code EQUAL 0)
