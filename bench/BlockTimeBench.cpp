@@ -23,6 +23,8 @@
 // Seconds per run: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_BUNDLE
 // (default the one this build made), so a bundle built from other sources can be timed
 // in the same harness.
+#include "../tests/BareProcessor.h"
+
 #include <PluginLoader.h>
 #include <ParameterIds.h>
 #include <PluginProcessor.h>
@@ -269,16 +271,12 @@ namespace
         state.SetLabel (describe (settings, blockSize, state.range (2) != 0));
     }
 
-    /** The framework's convolution reverb, as the reference: a processor around
-        juce::dsp::Convolution with a 5-second decaying noise response. */
-    class ReferenceReverb : public juce::AudioProcessor
+    /** The framework's convolution reverb, as a reference: juce::dsp::Convolution with a
+        5-second decaying noise response. */
+    class ReferenceReverb : public BareProcessor
     {
     public:
-        ReferenceReverb()
-            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                     .withOutput ("Out", juce::AudioChannelSet::stereo()))
-        {
-        }
+        static constexpr const char* name = "juce::dsp::Convolution, 5 s response";
 
         void prepareToPlay (double rate, int block) override
         {
@@ -298,7 +296,7 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (500));
         }
 
-        using juce::AudioProcessor::processBlock;
+        using BareProcessor::processBlock;
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -306,32 +304,18 @@ namespace
             convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
 
-        void releaseResources() override {}
-        const juce::String getName() const override { return "reference"; }
-        double getTailLengthSeconds() const override { return 5.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
     private:
         juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 512 } };
     };
 
-    /** The same few thousand multiply-adds in every block, whatever comes in. */
-    class FixedWork : public ReferenceReverb
+    /** The same few thousand multiply-adds in every block, whatever comes in: what the
+        machine adds to a block of known work. */
+    class FixedWork : public BareProcessor
     {
     public:
-        void prepareToPlay (double, int) override {}
+        static constexpr const char* name = "fixed work";
 
-        using juce::AudioProcessor::processBlock;
+        using BareProcessor::processBlock;
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -344,36 +328,25 @@ namespace
         }
     };
 
-    void BM_BlockTimesReferenceFixedWork (benchmark::State& state)
+    template <typename Reference>
+    void BM_BlockTimesReference (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (0));
 
         for (auto _ : state)
         {
-            FixedWork reference;
+            Reference reference;
             report (state, play (reference, blockSize, runSeconds()));
         }
 
-        state.SetLabel ("fixed work, " + std::to_string (blockSize) + " samples");
-    }
-
-    void BM_BlockTimesReferenceReverb (benchmark::State& state)
-    {
-        const auto blockSize = static_cast<int> (state.range (0));
-
-        for (auto _ : state)
-        {
-            ReferenceReverb reference;
-            report (state, play (reference, blockSize, runSeconds()));
-        }
-
-        state.SetLabel ("juce::dsp::Convolution, 5 s response, " + (blockSize > 0 ? std::to_string (blockSize) + " samples" : std::string ("1..512 changing")));
+        state.SetLabel (std::string (Reference::name) + ", "
+                        + (blockSize > 0 ? std::to_string (blockSize) + " samples" : std::string ("1..512 changing")));
     }
 }
 
-BENCHMARK (BM_BlockTimesReferenceFixedWork)->ArgName ("block")->Arg (128)
+BENCHMARK_TEMPLATE (BM_BlockTimesReference, FixedWork)->ArgName ("block")->Arg (128)
     ->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
-BENCHMARK (BM_BlockTimesReferenceReverb)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512)->Arg (0)
+BENCHMARK_TEMPLATE (BM_BlockTimesReference, ReferenceReverb)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512)->Arg (0)
     ->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK (BM_BlockTimesThroughTheBundle)->ArgNames ({ "settings", "block", "busy_core" })
     ->ArgsProduct ({ { 0, 1 }, { 64, 128, 512, 0 }, { 0 } })->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
