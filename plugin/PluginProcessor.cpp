@@ -121,13 +121,13 @@ namespace zavida
     {
         prepared = false;
         const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
-        preparedBlockSize = juce::jmax (1, samplesPerBlock);
+        const auto maximumBlock = juce::jmax (1, samplesPerBlock);
 
         // Every setting is applied before the chain is prepared, and preparing sets every
         // ramp at its target: the first block already sounds as the settings say, whatever
         // the instance did before (a session restored, a sample rate changed and back).
         parameterManager.applyAllNow();
-        effect.prepare ({ sampleRate, static_cast<juce::uint32> (preparedBlockSize), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
+        effect.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlock), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
         prepared = true;
     }
 
@@ -179,16 +179,11 @@ namespace zavida
 
     void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     {
-        // Blocks longer than promised go through in slices of the prepared size, so no
-        // buffer of the chain has to grow on the audio thread.
+        // The chain sees the processor's own channels; a block longer than promised goes
+        // through it in slices of the prepared length (every block of the chain does that).
         const auto numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
-
-        for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
-        {
-            const auto length = juce::jmin (preparedBlockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
-            effect.process (slice);
-        }
+        juce::AudioBuffer<float> chain (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
+        effect.process (chain);
     }
 
     void ZavidaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}

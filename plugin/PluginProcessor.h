@@ -93,9 +93,8 @@ namespace zavida
         std::unique_ptr<ReverbTailFollower> reverbTailFollower;
         MeterReadout meterReadout { *this };
 
-        // what the last prepareToPlay promised; a host may still send longer blocks
+        // set once prepareToPlay has returned
         std::atomic<bool> prepared { false };
-        int preparedBlockSize = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavidaAudioProcessor)
     };
