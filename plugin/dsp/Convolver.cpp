@@ -4,12 +4,11 @@ namespace
 {
     std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, int pollIntervalMs)
     {
-        // Above every ordinary thread, below a host's audio thread, where the system allows
-        // it: a worker cut off in the middle of a job is the one case the audio thread waits.
+        // An ordinary thread: measured beside a real-time audio thread on two cores, workers
+        // with a real-time priority of their own made the audio thread's blocks slower now
+        // and then, and lateness stayed nil without it.
         auto convolver = std::make_unique<ConvWrapper> (pollIntervalMs);
-
-        if (! convolver->startRealtimeThread (juce::Thread::RealtimeOptions { 3, 0 }))
-            convolver->startThread (juce::Thread::Priority::high);
+        convolver->startThread();
 
         auto used = length;
 
