@@ -3,8 +3,8 @@
 // sound card asks for blocks (not back to back: background work gets the time it would
 // have), with stereo noise at -12 dBFS in. Each block's CPU time and wall time are kept;
 // reported as fractions of the block's duration: p50, p99, p99.9 and the worst
-// ("cpu_*" and "wall_*"). A host at that block size drops out when a block takes longer
-// than its duration.
+// ("cpu_*" and "wall_*"), and how many blocks took more than 0.3 of it ("wall_over_0.3").
+// A host at that block size drops out when a block takes longer than its duration.
 //
 // Arguments: settings (0 the embedded default preset; 1 everything busy: the 5-second
 // tail, the delay at full blend, Thicken diffusing), block size (0: a size that changes
@@ -190,6 +190,8 @@ namespace
         }
 
         state.counters["blocks"] = static_cast<double> (times.wallFractions.size());
+        state.counters["wall_over_0.3"] = static_cast<double> (std::count_if (times.wallFractions.begin(), times.wallFractions.end(),
+                                                                              [] (double f) { return f > 0.3; }));
 
         // 0 is the first block after the preparation
         const auto& cpu = times.cpuFractions;
