@@ -213,12 +213,24 @@ namespace
                + (busyCore ? ", other core busy" : "");
     }
 
-    void BM_BlockTimesThroughTheBundle (benchmark::State& state)
+    /** Plays one of ours with the benchmark's arguments (settings, block size, busy
+        core) and reports its block times. */
+    void playWithArguments (benchmark::State& state, juce::AudioProcessor& processor)
     {
         const auto settings = static_cast<int> (state.range (0));
         const auto blockSize = static_cast<int> (state.range (1));
-        const BusyCore busy (state.range (2) != 0);
+        const auto busyCore = state.range (2) != 0;
+        const BusyCore busy (busyCore);
 
+        if (settings == 1)
+            applyBusySettings (processor);
+
+        report (state, play (processor, blockSize, runSeconds()));
+        state.SetLabel (describe (settings, blockSize, busyCore));
+    }
+
+    void BM_BlockTimesThroughTheBundle (benchmark::State& state)
+    {
         for (auto _ : state)
         {
             juce::String error;
@@ -230,29 +242,16 @@ namespace
                 return;
             }
 
-            if (settings == 1)
-                applyBusySettings (*plugin);
-
-            report (state, play (*plugin, blockSize, runSeconds()));
+            playWithArguments (state, *plugin);
         }
-
-        state.SetLabel (describe (settings, blockSize, state.range (2) != 0));
     }
 
     void BM_BlockTimesInProcess (benchmark::State& state)
     {
-        const auto settings = static_cast<int> (state.range (0));
-        const auto blockSize = static_cast<int> (state.range (1));
-        const BusyCore busy (state.range (2) != 0);
-
         for (auto _ : state)
         {
             zavida::ZavidaAudioProcessor processor;
-
-            if (settings == 1)
-                applyBusySettings (processor);
-
-            report (state, play (processor, blockSize, runSeconds()));
+            playWithArguments (state, processor);
 
             auto& effect = processor.getEffect();
             ConvWrapper::Lateness late;
@@ -269,8 +268,6 @@ namespace
             state.counters["late_done_here"] = static_cast<double> (late.doneOnAudioThread) * perThousand;
             state.counters["late_waited"] = static_cast<double> (late.waitedForWorker) * perThousand;
         }
-
-        state.SetLabel (describe (settings, blockSize, state.range (2) != 0));
     }
 
     /** The framework's convolution reverb, as a reference: juce::dsp::Convolution with a
