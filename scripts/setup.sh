@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git patch
   juce-modules-source juce-tools
   libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev
@@ -13,6 +13,10 @@ packages=(
   xvfb xauth xdotool
   # the second build, with the real-time sanitizer, and its symbolizer for readable reports
   clang-22 libclang-rt-22-dev llvm-22
+  # LV2: the standard tools and library the tests check the bundle with
+  lilv-utils lv2-dev liblilv-dev
+  # the Debian package and its checks
+  dpkg-dev lintian file
 )
 
 missing=()

@@ -92,7 +92,7 @@ namespace dazeduv::host
         const std::vector<OptionSpec>& optionTable()
         {
             static const std::vector<OptionSpec> table {
-                { "--plugin", "PATH.vst3", "the VST3 bundle to host (default ~/.vst3/Dazeduv.vst3)",
+                { "--plugin", "PATH", "the VST3 (.vst3) or LV2 (.lv2) bundle to host (default ~/.vst3/Dazeduv.vst3)",
                   [] (ParseContext& c, const juce::String& v) { c.options.plugin = pathArgument (c, v); } },
                 { "--list", nullptr, "print the plug-in's identity and parameters, render nothing",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::list; } },
@@ -224,17 +224,17 @@ namespace dazeduv::host
     juce::String usageText()
     {
         juce::String text;
-        text << "usage: dazeduv-host [--plugin PATH.vst3] --list\n"
+        text << "usage: dazeduv-host [--plugin PATH] --list\n"
              << "       dazeduv-host --list-presets\n"
-             << "       dazeduv-host [--plugin PATH.vst3] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
+             << "       dazeduv-host [--plugin PATH] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
              << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
              << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
              << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n"
              << "                    [--tempo BPM] [--offline] [--automate ID]\n"
              << "       dazeduv-host --screenshot FILE.png [--scale S] [--until FILE] [the render options]\n\n"
-             << "Hosts a VST3 plug-in and renders audio through it: the given file, or a demo\n"
-             << "signal of drum hits over a sustained chord. Writes the processed audio and the\n"
-             << "dry input side by side and prints levels and latency.\n\n";
+             << "Hosts a VST3 or LV2 plug-in and renders audio through it: the given file, or a\n"
+             << "demo signal of drum hits over a sustained chord. Writes the processed audio and\n"
+             << "the dry input side by side and prints levels and latency.\n\n";
 
         for (const auto& spec : optionTable())
         {

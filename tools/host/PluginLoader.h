@@ -6,8 +6,9 @@
 
 namespace dazeduv::host
 {
-    /** Loads the one plug-in in a VST3 bundle, the way a host would: through the
-        bundle's factory, never by linking the plug-in's own classes.
+    /** Loads the one plug-in in a VST3 or LV2 bundle (told apart by the extension), the
+        way a host would: through the bundle's factory or its Turtle description and
+        library, never by linking the plug-in's own classes.
 
         Must be called on the message thread. On failure returns nullptr and puts
         one line in error saying what was wrong with the bundle. */
