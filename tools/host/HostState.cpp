@@ -27,19 +27,70 @@ namespace dazeduv::host
         }
     }
 
+    namespace
+    {
+        /*  JUCE's LV2 hosting saves a plug-in as Turtle: the control ports' values, then
+            the plug-in's own state properties. A JUCE-built plug-in keeps its state in one
+            string property, "StateString", in JUCE's base64. */
+        struct Lv2StateString
+        {
+            explicit Lv2StateString (const juce::MemoryBlock& hostState)
+                : text (hostState.toString())
+            {
+                const auto key = text.indexOf (":StateString>");
+                const auto open = key < 0 ? -1 : text.indexOfChar (key, '"');
+                const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
+
+                if (close > open && open > 0)
+                {
+                    start = open + 1;
+                    end = close;
+                }
+            }
+
+            bool found() const { return end > start; }
+
+            juce::MemoryBlock chunk() const
+            {
+                juce::MemoryBlock decoded;
+
+                if (found())
+                    decoded.fromBase64Encoding (text.substring (start, end));
+
+                return decoded;
+            }
+
+            juce::MemoryBlock withChunk (const juce::MemoryBlock& chunk) const
+            {
+                const auto replaced = text.substring (0, start) + chunk.toBase64Encoding() + text.substring (end);
+                return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+            }
+
+            juce::String text;
+            int start = 0, end = 0;
+        };
+    }
+
     juce::MemoryBlock componentChunkOf (const juce::MemoryBlock& hostState)
     {
         juce::MemoryBlock chunk;
 
         if (auto xml = hostXml (hostState))
+        {
             if (auto* component = xml->getChildByName ("IComponent"))
                 chunk.fromBase64Encoding (component->getAllSubText());
 
-        return chunk;
+            return chunk;
+        }
+
+        return Lv2StateString (hostState).chunk();
     }
 
     juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
     {
+        if (const Lv2StateString lv2 (hostState); hostXml (hostState) == nullptr && lv2.found())
+            return lv2.withChunk (chunk);
+
         auto xml = hostXml (hostState);
         auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
 

@@ -6,8 +6,10 @@ namespace dazeduv::host
 {
     /*  The state blob JUCE's VST3 hosting hands a host is XML in JUCE's binary
         wrapping, with the plug-in component's own state in base64 under
-        "IComponent". These helpers reach that component state, which for our
-        plug-in is a preset stream (plus the VST3 wrapper's small trailer). */
+        "IComponent"; its LV2 hosting hands Turtle, with the plug-in's own state in
+        the "StateString" property. These helpers reach that component state, which
+        for our plug-in is a preset stream (plus, in VST3, the wrapper's small
+        trailer). */
 
     /** The component's state inside a host state blob; empty if there is none. */
     juce::MemoryBlock componentChunkOf (const juce::MemoryBlock& hostState);

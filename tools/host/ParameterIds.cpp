@@ -16,12 +16,42 @@ namespace dazeduv::host
             return juce::String (parameter.getParameterIndex());
         }
 
-        bool isHostedVst3 (juce::AudioProcessor& processor)
+        bool isHostedIn (juce::AudioProcessor& processor, const juce::String& formatName)
         {
             if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor))
-                return instance->getPluginDescription().pluginFormatName == juce::VST3PluginFormat::getFormatName();
+                return instance->getPluginDescription().pluginFormatName == formatName;
 
             return false;
+        }
+
+        bool isHostedVst3 (juce::AudioProcessor& processor)
+        {
+            return isHostedIn (processor, juce::VST3PluginFormat::getFormatName());
+        }
+
+        bool isHostedLv2 (juce::AudioProcessor& processor)
+        {
+            return isHostedIn (processor, juce::LV2PluginFormat::getFormatName());
+        }
+
+        /*  JUCE's LV2 hosting names a control port's parameter "sym:" and the port's
+            symbol, which for our plug-in is the text id. The host's bypass is the
+            port designated lv2:enabled, which JUCE shows as a bypass parameter. */
+        const juce::String lv2SymbolPrefix { "sym:" };
+        const juce::String lv2BypassId { "sym:enabled" };
+        const juce::String bypassTextId { "host_bypass" };
+
+        juce::String lv2IdFor (const juce::String& textId)
+        {
+            return textId == bypassTextId ? lv2BypassId : lv2SymbolPrefix + textId;
+        }
+
+        juce::String textIdForLv2 (const juce::String& hostedId)
+        {
+            if (hostedId == lv2BypassId)
+                return bypassTextId;
+
+            return hostedId.startsWith (lv2SymbolPrefix) ? hostedId.substring (lv2SymbolPrefix.length()) : hostedId;
         }
 
         /** The raw state, plus the decoded blocks when the state is an XML wrapper of
@@ -86,7 +116,9 @@ namespace dazeduv::host
         if (id.isEmpty())
             return nullptr;
 
-        const auto hashed = isHostedVst3 (processor) ? juce::String (vst3NumberForParameterId (id)) : juce::String();
+        const auto hashed = isHostedVst3 (processor) ? juce::String (vst3NumberForParameterId (id))
+                          : isHostedLv2 (processor)  ? lv2IdFor (id)
+                                                     : juce::String();
 
         for (auto* parameter : processor.getParameters())
         {
@@ -105,6 +137,10 @@ namespace dazeduv::host
 
         for (auto* parameter : processor.getParameters())
             ids.add (hostedIdOf (*parameter));
+
+        if (isHostedLv2 (processor))
+            for (auto& id : ids)
+                id = textIdForLv2 (id);
 
         if (! isHostedVst3 (processor))
             return ids;

@@ -13,8 +13,10 @@ namespace dazeduv::host
     /** The VST3 number a JUCE-built plug-in derives from a text id. */
     juce::uint32 vst3NumberForParameterId (const juce::String& textId);
 
-    /** Finds a parameter by its text id or by its VST3 number. For a processor that
-        is not hosted through VST3 the text id is matched directly. */
+    /** Finds a parameter by its text id or by its VST3 number. Through LV2 the text id
+        is the control port's symbol, and "host_bypass" is the port the host enables
+        the plug-in with. For a processor that is not hosted the text id is matched
+        directly. */
     juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
 
     /** A text id for each of processor.getParameters(), in order. The hash cannot be

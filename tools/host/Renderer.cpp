@@ -61,6 +61,27 @@ namespace dazeduv::host
         return canonical.isDisabled() ? juce::AudioChannelSet::discreteChannels (numChannels) : canonical;
     }
 
+    namespace
+    {
+        void prepareKeepingValues (juce::AudioProcessor& processor, double sampleRate, int maxBlock)
+        {
+            // JUCE's LV2 hosting makes the plug-in anew in prepareToPlay from a saved state,
+            // and values set since the last block have not reached that state yet; they are
+            // set again, as a host sends its current automation values after preparing.
+            const auto& parameters = processor.getParameters();
+            std::vector<float> values;
+
+            for (auto* parameter : parameters)
+                values.push_back (parameter->getValue());
+
+            processor.prepareToPlay (sampleRate, maxBlock);
+
+            for (size_t i = 0; i < values.size(); ++i)
+                if (parameters[(int) i]->getValue() != values[i])
+                    parameters[(int) i]->setValue (values[i]);
+        }
+    }
+
     juce::AudioBuffer<float> render (juce::AudioProcessor& processor,
                                      const juce::AudioBuffer<float>& input,
                                      const RenderSettings& settings)
@@ -79,7 +100,7 @@ namespace dazeduv::host
         setMainBuses (processor, inputs, outputs);
 
         const auto maxBlock = settings.blocks.getMaximumBlockSize();
-        processor.prepareToPlay (settings.sampleRate, maxBlock);
+        prepareKeepingValues (processor, settings.sampleRate, maxBlock);
 
         // Extra buses (side-chains and the like) stay as the plug-in has them and get silence.
         const auto scratchChannels = juce::jmax (processor.getTotalNumInputChannels(),
