@@ -74,6 +74,17 @@ namespace dazeduv::host
             for (auto* parameter : parameters)
                 values.push_back (parameter->getValue());
 
+            // An empty block hands the new values to an LV2 plug-in's ports first, so that
+            // they are part of the state it is made anew from and sound from the first
+            // sample, as values set before preparing do in the other formats.
+            if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor);
+                instance != nullptr && instance->getPluginDescription().pluginFormatName == "LV2")
+            {
+                juce::AudioBuffer<float> empty (juce::jmax (1, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), 0);
+                juce::MidiBuffer midi;
+                processor.processBlock (empty, midi);
+            }
+
             processor.prepareToPlay (sampleRate, maxBlock);
 
             for (size_t i = 0; i < values.size(); ++i)
