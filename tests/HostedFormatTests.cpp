@@ -97,7 +97,9 @@ namespace
         auto* hosted = findParameter (plugin, idOf (reference));
         ASSERT_NE (hosted, nullptr) << idOf (reference);
 
-        if (plugin.getPluginDescription().pluginFormatName == "LV2")
+        if (plugin.getPluginDescription().pluginFormatName == "LV2" && hosted->isBoolean())
+            hosted->setValue (value);   // a toggled port: 0 or 1
+        else if (plugin.getPluginDescription().pluginFormatName == "LV2")
             // an enumerated port reads its labels, any other port a number
             hosted->setValue (hosted->getValueForText (hosted->getAllValueStrings().isEmpty()
                                                            ? juce::String (value)
