@@ -14,7 +14,7 @@ packages=(
   # the second build, with the real-time sanitizer, and its symbolizer for readable reports
   clang-22 libclang-rt-22-dev llvm-22
   # LV2: the standard tools and library the tests check the bundle with
-  lilv-utils lv2-dev liblilv-dev
+  lilv-utils lv2-dev liblilv-dev sordi
   # the Debian package and its checks
   dpkg-dev lintian file
 )
