@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# The main job: build Dazeduv, install the VST3 bundle where Linux hosts look for it
-# (~/.vst3/Dazeduv.vst3), then load that installed bundle in the host tool and render
-# the built-in demo signal through it. Extra arguments go to the host tool.
+# The main job: build Dazeduv, install the VST3 and LV2 bundles where Linux hosts look
+# for them (~/.vst3/Dazeduv.vst3, ~/.lv2/Dazeduv.lv2), then load the installed VST3 in
+# the host tool and render the built-in demo signal through it. Extra arguments go to
+# the host tool.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
 
-cmake --build "$build_dir" --target Dazeduv_VST3 dazeduv-host
+cmake --build "$build_dir" --target Dazeduv_VST3 Dazeduv_LV2 dazeduv-host
 
-bundle="$build_dir/plugin/Dazeduv_artefacts/Release/VST3/Dazeduv.vst3"
+# Replaces a bundle in a host's folder in one step, so a host never sees half of it.
+install_bundle() {
+  local bundle="$1" install_dir="$2" name
+  name="$(basename "$bundle")"
+  mkdir -p "$install_dir"
+  local staging
+  staging="$(mktemp -d "$install_dir/.Dazeduv.XXXXXX")"
+  cp -R "$bundle" "$staging/"
+  rm -rf "${install_dir:?}/$name"
+  mv "$staging/$name" "$install_dir/$name"
+  rmdir "$staging"
+  echo "installed $install_dir/$name"
+}
+
+artefacts="$build_dir/plugin/Dazeduv_artefacts/Release"
+install_bundle "$artefacts/VST3/Dazeduv.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Dazeduv.lv2" "$HOME/.lv2"
 install_dir="$HOME/.vst3"
-mkdir -p "$install_dir"
-staging="$(mktemp -d "$install_dir/.Dazeduv.XXXXXX")"
-cp -R "$bundle" "$staging/"
-rm -rf "$install_dir/Dazeduv.vst3"
-mv "$staging/Dazeduv.vst3" "$install_dir/Dazeduv.vst3"
-rmdir "$staging"
-echo "installed $install_dir/Dazeduv.vst3"
 
 out_dir="$root/out"
 mkdir -p "$out_dir"

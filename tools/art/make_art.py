@@ -177,8 +177,20 @@ def reset_icon():
     return svg(9, 12, '<path d="%s" fill="white"/>' % d)
 
 
+def app_icon():
+    """The desktop icon of the standalone application: the power symbol in the logo's
+    colour on the editor's panel, in a rounded square."""
+    c = Canvas(256, 256)
+    c.shape(rounded(8, 8, 248, 248, 40), (48, 46, 50, 255), (8, 8, 249, 249), samples=2)
+    colour = (205, 141, 122, 255)
+    c.shape(ring(128, 140, 68, 86, gap_from=325, gap_to=35), colour, (30, 40, 226, 236), samples=2)
+    c.shape(rounded(119, 36, 137, 132, 9), colour, (118, 35, 138, 133), samples=2)
+    return c
+
+
 def main():
     outputs = {
+        os.path.join(PLUGIN_RES, "packaging", "dazeduv.png"): app_icon().png(),
         os.path.join(PLUGIN_RES, "bg.png"): backdrop().png(),
         os.path.join(PLUGIN_RES, "bypass_icon.png"): power_icon().png(),
         os.path.join(PLUGIN_RES, "plugin_logo.png"): plugin_logo().png(),

@@ -1,0 +1,52 @@
+# Builds the Debian package from this build tree with CPack, unpacks it into a folder of
+# its own (as dpkg would install it, without installing), and loads the unpacked VST3
+# and LV2 bundles with the unpacked host tool; lintian must report no error.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -P RunPackageTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/home")
+
+execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}/package"
+                WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB package "${WORK_DIR}/package/dazeduv_*_amd64.deb")
+if(NOT result EQUAL 0 OR NOT package)
+    message(FATAL_ERROR "cpack made no package:\n${output}")
+endif()
+
+execute_process(COMMAND dpkg-deb -x "${package}" "${WORK_DIR}/root" RESULT_VARIABLE result ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -x failed: ${output}")
+endif()
+
+set(root "${WORK_DIR}/root")
+foreach(expected usr/bin/dazeduv usr/bin/dazeduv-host usr/lib/vst3/Dazeduv.vst3/Contents/x86_64-linux/Dazeduv.so
+                 usr/lib/lv2/Dazeduv.lv2/manifest.ttl usr/lib/lv2/Dazeduv.lv2/libDazeduv.so
+                 usr/share/applications/dazeduv.desktop usr/share/icons/hicolor/256x256/apps/dazeduv.png
+                 usr/share/doc/dazeduv/copyright usr/share/doc/dazeduv/changelog.gz)
+    if(NOT EXISTS "${root}/${expected}")
+        message(FATAL_ERROR "the package has no /${expected}")
+    endif()
+endforeach()
+
+foreach(bundle usr/lib/vst3/Dazeduv.vst3 usr/lib/lv2/Dazeduv.lv2)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home"
+                            "${root}/usr/bin/dazeduv-host" --plugin "${root}/${bundle}" --list
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "manufacturer: +Vadorud.*parameters: +31")
+        message(FATAL_ERROR "the unpacked host tool could not list /${bundle}:\n${output}${error}")
+    endif()
+
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home"
+                            "${root}/usr/bin/dazeduv-host" --plugin "${root}/${bundle}" --seconds 0.5
+                            --output "${WORK_DIR}/render.wav"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "out left")
+        message(FATAL_ERROR "the unpacked host tool could not render through /${bundle}:\n${output}${error}")
+    endif()
+    message(STATUS "loaded and rendered /${bundle}")
+endforeach()
+
+execute_process(COMMAND lintian --allow-root "${package}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message(STATUS "lintian:\n${output}")
+if(output MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian reports errors")
+endif()
