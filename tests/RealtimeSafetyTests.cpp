@@ -1,5 +1,5 @@
 // The audio thread as hosts drive it, in the processor itself and through the built VST3
-// bundle: block sizes fixed from 1 to 4096 and changing every block, every layout, every
+// and LV2 bundles: block sizes fixed from 1 to 4096 and changing every block, every layout, every
 // parameter automated on the audio thread and beside it, sessions and presets restored
 // while audio runs, power and bypass, and the first block after every preparation.
 // Not one heap call on the audio thread; in the build with the real-time sanitizer, no
@@ -22,7 +22,8 @@ namespace
     enum class Target
     {
         processor,
-        bundle
+        bundle,
+        lv2Bundle
     };
 
     std::unique_ptr<juce::AudioProcessor> create (Target target)
@@ -30,7 +31,21 @@ namespace
         if (target == Target::processor)
             return std::make_unique<zavida::ZavidaAudioProcessor>();
 
+        if (target == Target::lv2Bundle)
+        {
+            juce::String error;
+            auto plugin = dazeduv::host::loadPlugin (TestPaths::builtLv2Bundle(), error);
+            EXPECT_NE (plugin, nullptr) << error;
+            return plugin;
+        }
+
         return hostedtest::load();
+    }
+
+    /** The LV2 plug-in offers hosts its stereo layout only. */
+    bool offers (Target target, int inputs, int outputs)
+    {
+        return target != Target::lv2Bundle || (inputs == 2 && outputs == 2);
     }
 
     /** Host automation as the host's audio thread applies it before a block: the
@@ -92,6 +107,9 @@ namespace
             if (GetParam() == Target::bundle)
                 run.counting = { false, "/Dazeduv.so" };
 
+            if (GetParam() == Target::lv2Bundle)
+                run.counting = { false, "/libDazeduv.so" };
+
             return run;
         }
 
@@ -100,7 +118,7 @@ namespace
 
     std::string targetName (const ::testing::TestParamInfo<Target>& info)
     {
-        return info.param == Target::processor ? "Processor" : "Bundle";
+        return info.param == Target::processor ? "Processor" : info.param == Target::bundle ? "Bundle" : "Lv2Bundle";
     }
 }
 
@@ -110,6 +128,9 @@ TEST_P (RealtimeSafety, EveryFixedBlockSizeAndLayoutFromTheFirstBlockOn)
 
     for (const auto& layout : layouts)
     {
+        if (! offers (GetParam(), layout.inputs, layout.outputs))
+            continue;
+
         for (auto size : { 1, 2, 3, 16, 64, 100, 128, 256, 441, 512, 1000, 1024, 2048, 4096 })
         {
             Playback run = playback();
@@ -129,6 +150,9 @@ TEST_P (RealtimeSafety, BlockSizesThatChangeEveryBlock)
     {
         for (const auto& [inputs, outputs] : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 1, 1 } })
         {
+            if (! offers (GetParam(), inputs, outputs))
+                continue;
+
             Playback run = playback();
             run.inputs = inputs;
             run.outputs = outputs;
@@ -237,6 +261,9 @@ TEST_P (RealtimeSafety, TheFirstBlockAfterEveryPreparation)
 
     for (const auto& preparation : preparations)
     {
+        if (! offers (GetParam(), preparation.inputs, preparation.outputs))
+            continue;
+
         Playback run = playback();
         run.sampleRate = preparation.rate;
         run.maximumBlock = preparation.block;
@@ -249,7 +276,7 @@ TEST_P (RealtimeSafety, TheFirstBlockAfterEveryPreparation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (, RealtimeSafety, ::testing::Values (Target::processor, Target::bundle), targetName);
+INSTANTIATE_TEST_SUITE_P (, RealtimeSafety, ::testing::Values (Target::processor, Target::bundle, Target::lv2Bundle), targetName);
 
 TEST (AllocationCounter, SeesTheWholeMallocFamilyAndOperatorNew)
 {

@@ -166,6 +166,15 @@ namespace dazeduv::host
         if (parameter == nullptr)
             throw HostError ("unknown parameter id '" + id.toStdString() + "'");
 
+        // JUCE's LV2 hosting shows a toggled port as "On" or "Off" but reads only numbers
+        // for it; both are accepted here, as they are through the other formats.
+        if (isHostedLv2 (processor) && parameter->isBoolean()
+            && (text.trim().equalsIgnoreCase ("On") || text.trim().equalsIgnoreCase ("Off")))
+        {
+            parameter->setValue (text.trim().equalsIgnoreCase ("On") ? 1.0f : 0.0f);
+            return *parameter;
+        }
+
         parameter->setValue (parameter->getValueForText (text));
         return *parameter;
     }
