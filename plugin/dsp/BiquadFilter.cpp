@@ -149,10 +149,46 @@ void BiquadFilter::clearIfNotFinite (ChannelState& s) noexcept
         s = {};
 }
 
+void BiquadFilter::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    // Both channels in one loop, one in each lane of a pair of doubles: the two feedback
+    // chains run side by side instead of one after the other. Each lane computes exactly
+    // what step() computes, in the same order, so the output is the same to the bit.
+    using Pair = double __attribute__ ((vector_size (16)));
+    const auto& c = coefficients;
+    const Pair b0 { c.b0, c.b0 }, b1 { c.b1, c.b1 }, b2 { c.b2, c.b2 }, a1 { c.a1, c.a1 }, a2 { c.a2, c.a2 };
+    auto& l = state[0];
+    auto& r = state[1];
+    Pair x1 { l.x1, r.x1 }, x2 { l.x2, r.x2 }, y1 { l.y1, r.y1 }, y2 { l.y2, r.y2 };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Pair x { static_cast<double> (left[i]), static_cast<double> (right[i]) };
+        const Pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        left[i] = static_cast<float> (y[0]);
+        right[i] = static_cast<float> (y[1]);
+    }
+
+    l = { x1[0], x2[0], y1[0], y2[0] };
+    r = { x1[1], x2[1], y1[1], y2[1] };
+}
+
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (state.size()));
     const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 2)
+    {
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        clearIfNotFinite (state[0]);
+        clearIfNotFinite (state[1]);
+        return;
+    }
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

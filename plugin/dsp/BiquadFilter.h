@@ -65,6 +65,7 @@ private:
     }
 
     static void clearIfNotFinite (ChannelState& s) noexcept;
+    void processStereo (float* left, float* right, int numSamples) noexcept;
 
     int type = 0;
     double frequency = 20.0;
