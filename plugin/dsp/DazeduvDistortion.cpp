@@ -30,8 +30,13 @@ void DazeduvDistortion::setToneSplitFrequency (float hz)
 // (e^x - 1) / (e^x + 1) is tanh (x / 2); written as tanh it stays finite for any input.
 double DazeduvDistortion::driveShape (double x, double a) noexcept
 {
+    return driveShape (x, a, std::tanh (a));
+}
+
+double DazeduvDistortion::driveShape (double x, double a, double tanhOfA) noexcept
+{
     const auto u = shapeScale * std::tanh (x / 2.0);
-    return std::tanh (a * u) / std::tanh (a);
+    return std::tanh (a * u) / tanhOfA;
 }
 
 double DazeduvDistortion::toneShape (double x) noexcept
@@ -61,12 +66,16 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     lowSplit.splitBuffer (buffer);
     copyBand (lowSplit.highBuffer, buffer);
 
+    // the normalising tanh depends on the drive alone: once per block, not per sample
+    const auto a = driveGain;
+    const auto tanhOfA = std::tanh (a);
+
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = static_cast<float> (driveShape (samples[i], driveGain));
+            samples[i] = static_cast<float> (driveShape (samples[i], a, tanhOfA));
     }
 
     toneSplit.splitBuffer (buffer);

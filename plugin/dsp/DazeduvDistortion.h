@@ -17,6 +17,7 @@ public:
 
     /** The two shaping curves, for a drive gain a. */
     static double driveShape (double x, double a) noexcept;
+    static double driveShape (double x, double a, double tanhOfA) noexcept;
     static double toneShape (double x) noexcept;
 
     /** Moves the upper crossover of both paths. */

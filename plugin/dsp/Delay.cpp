@@ -30,6 +30,8 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
         line->prepare (lineSpec);
     }
 
+    appliedDelaySamples.fill (std::numeric_limits<float>::quiet_NaN());
+
     maximumDelaySamples = { fourSeconds, fourSeconds };
 
     // the write path always runs two channels through the filter, even for a mono bus
@@ -93,7 +95,19 @@ void SyncedDelay::growLineIfNeeded (Line& line, int& maximumSamples, float timeM
         // the one allocation this block makes on the audio thread: a very slow tempo
         maximumSamples = static_cast<int> (needed);
         line.setMaximumDelayInSamples (maximumSamples);
+        appliedDelaySamples[&line == &delayLeft ? 0u : 1u] = std::numeric_limits<float>::quiet_NaN();
     }
+}
+
+float SyncedDelay::readWithDelay (Line& line, float& appliedDelay, float delayInSamples) noexcept
+{
+    if (delayInSamples != appliedDelay)
+    {
+        line.setDelay (delayInSamples);
+        appliedDelay = delayInSamples;
+    }
+
+    return line.popSample (0, -1.0f);
 }
 
 int SyncedDelay::getMaximumDelaySamples (Channel channel) const noexcept
@@ -128,8 +142,8 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
 
         const auto timeLeft = timeSmootherLeft.advance (0, syncedTimeMs[left]);
         const auto timeRight = timeSmootherRight.advance (0, syncedTimeMs[right]);
-        const auto echoLeft = delayLeft.popSample (0, timeLeft * samplesPerMs);
-        const auto echoRight = delayRight.popSample (0, timeRight * samplesPerMs);
+        const auto echoLeft = readWithDelay (delayLeft, appliedDelaySamples[0], timeLeft * samplesPerMs);
+        const auto echoRight = readWithDelay (delayRight, appliedDelaySamples[1], timeRight * samplesPerMs);
 
         const auto amount = feedback.getNextValue();
         const auto fedLeft = amount * echoLeft;

@@ -80,6 +80,11 @@ public:
 private:
     void growLineIfNeeded (Line& line, int& maximumSamples, float timeMs);
 
+    /** The line's read position follows the delay time, which changes only while the
+        time glides; the interpolator is recomputed only when the delay differs from the
+        one it was last set to (NaN: not set since the line was sized). */
+    static float readWithDelay (Line& line, float& appliedDelay, float delayInSamples) noexcept;
+
     int routing = 0;
     int pendingRouting = 0;
     int syncTimeLeft = fourWholes;
@@ -87,5 +92,6 @@ private:
     float bpm = 120.0f;
     std::array<float, 2> syncedTimeMs { 100.0f, 100.0f };
     std::array<int, 2> maximumDelaySamples { 0, 0 };
+    std::array<float, 2> appliedDelaySamples { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
     double sampleRate = 48000.0;
 };
