@@ -24,9 +24,9 @@ void FlavourModule::initialize (const juce::dsp::ProcessSpec& spec)
 
     const std::lock_guard<std::mutex> guard (tailsLock);
 
-    // the tails depend on the sample rate alone
-    if (! juce::approximatelyEqual (generatedRate, spec.sampleRate))
-        ReverbTails::generate (spec.sampleRate, tails);
+    // the tails depend on the sample rate alone, and every instance at a rate shares them
+    if (tails == nullptr || ! juce::approximatelyEqual (generatedRate, spec.sampleRate))
+        tails = ReverbTails::shared (spec.sampleRate);
 
     generatedRate = spec.sampleRate;
 
@@ -85,7 +85,10 @@ void FlavourModule::loadTail (int index)
 
 void FlavourModule::loadTailLocked (int index)
 {
-    const auto& tail = tails[static_cast<size_t> (juce::jlimit (0, ReverbTails::numTails - 1, index))];
+    if (tails == nullptr)
+        return;
+
+    const auto& tail = (*tails)[static_cast<size_t> (juce::jlimit (0, ReverbTails::numTails - 1, index))];
 
     if (tail.getNumSamples() == 0)
         return;

@@ -46,7 +46,7 @@ public:
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> inputGain;
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> reverbLevel;
     Convolver reverb;
-    ReverbTails::Set tails;
+    std::shared_ptr<const ReverbTails::Set> tails;
     SyncedDelay delay;
     VibratoSplitter vibrato;
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> delayLevel;

@@ -1,5 +1,8 @@
 #include "ReverbTails.h"
 
+#include <map>
+#include <mutex>
+
 #include "CounterNoise.h"
 #include "HighOrderFilter.h"
 
@@ -110,6 +113,23 @@ void ReverbTails::generate (double sampleRate, Set& tails)
         makeTail (k);
 
     helper.join();
+}
+
+std::shared_ptr<const ReverbTails::Set> ReverbTails::shared (double sampleRate)
+{
+    static std::mutex lock;
+    static std::map<double, std::weak_ptr<const Set>> made;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& entry = made[sampleRate];
+
+    if (auto existing = entry.lock())
+        return existing;
+
+    auto tails = std::make_shared<Set>();
+    generate (sampleRate, *tails);
+    entry = tails;
+    return tails;
 }
 
 void ReverbTails::generateEachOnItsOwn (double sampleRate, Set& tails)

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <memory>
 
 /** The ten generated reverb responses of the Flavour module, 0.5 s to 5 s: faded-in
     noise with an exponential decay, darkening as it decays. */
@@ -15,6 +16,12 @@ struct ReverbTails
     {
         return static_cast<int> (0.5 * (index + 1) * sampleRate);
     }
+
+    /** The tails for a sample rate, made once and shared, read-only, by every instance in
+        the process that runs at that rate, for as long as any of them holds them. Made on
+        first use; safe to call from any thread (a second caller for the same rate waits
+        for the first one's tails instead of making its own). */
+    static std::shared_ptr<const Set> shared (double sampleRate);
 
     /** Shares the noise between the tails and shapes them on two threads. */
     static void generate (double sampleRate, Set& tails);

@@ -5,6 +5,7 @@
 #include <ThickenModule.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 using namespace DspTestSignals;
@@ -61,6 +62,50 @@ TEST (ReverbTails, HaveTheirLengthsScalesAndEnvelopes)
     const auto ratio = tails[0].getRMSLevel (0, 1000, 480) / tails[9].getRMSLevel (0, 1000, 480);
     const auto decayDifference = 94.0f * 1240.0f * (1.0f / 23999.0f - 1.0f / 239999.0f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (ratio), 20.0f - decayDifference, 1.0f);
+}
+
+TEST (ReverbTails, InstancesAtOneRateShareOneSetMadeOnceWhileAnyHoldsIt)
+{
+    // four instances preparing at once on four threads get the same tails
+    std::array<std::shared_ptr<const ReverbTails::Set>, 4> got;
+    std::vector<std::thread> threads;
+
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back ([&got, i] { got[i] = ReverbTails::shared (32000.0); });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (const auto& tails : got)
+        EXPECT_EQ (tails, got[0]);
+
+    ReverbTails::Set expected;
+    ReverbTails::generate (32000.0, expected);
+
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        ASSERT_EQ ((*got[0])[k].getNumSamples(), expected[k].getNumSamples());
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp ((*got[0])[k].getReadPointer (c), expected[k].getReadPointer (c),
+                                    sizeof (float) * static_cast<size_t> (expected[k].getNumSamples())), 0) << k;
+    }
+
+    // another rate has tails of its own; two prepared modules at one rate hold the same set
+    EXPECT_NE (ReverbTails::shared (22050.0), got[0]);
+    FlavourModule first, second;
+    first.prepare ({ 32000.0, 256, 2 });
+    second.prepare ({ 32000.0, 256, 2 });
+    EXPECT_EQ (first.tails, got[0]);
+    EXPECT_EQ (second.tails, got[0]);
+
+    // once nobody holds them they are released, and made again on the next use
+    const std::weak_ptr<const ReverbTails::Set> watched = got[0];
+    got = {};
+    first.tails.reset();
+    second.tails.reset();
+    EXPECT_TRUE (watched.expired());
+    EXPECT_NE (ReverbTails::shared (32000.0), nullptr);
 }
 
 TEST (ReverbTails, SharedGenerationEqualsMakingEachAlone)
