@@ -177,6 +177,72 @@ void BiquadFilter::processStereo (float* left, float* right, int numSamples) noe
     r = { x1[1], x2[1], y1[1], y2[1] };
 }
 
+void BiquadFilter::processCascade (BiquadFilter* const* sections, size_t count, float* left, float* right, int numSamples) noexcept
+{
+    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    constexpr size_t most = 6;
+
+    if (count == 0)
+        return;
+
+    if (count > most)
+    {
+        for (size_t s = 0; s < count; ++s)
+            sections[s]->processStereo (left, right, numSamples);
+
+        return;
+    }
+
+    std::array<Pair, most> b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        const auto& c = sections[s]->coefficients;
+        const auto& l = sections[s]->state[0];
+        const auto& r = sections[s]->state[1];
+        b0[s] = Pair { c.b0, c.b0 };
+        b1[s] = Pair { c.b1, c.b1 };
+        b2[s] = Pair { c.b2, c.b2 };
+        a1[s] = Pair { c.a1, c.a1 };
+        a2[s] = Pair { c.a2, c.a2 };
+        x1[s] = Pair { l.x1, r.x1 };
+        x2[s] = Pair { l.x2, r.x2 };
+        y1[s] = Pair { l.y1, r.y1 };
+        y2[s] = Pair { l.y2, r.y2 };
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Pair x { static_cast<double> (left[i]), static_cast<double> (right[i]) };
+
+        for (size_t s = 0; s < count; ++s)
+        {
+            const Pair y = b0[s] * x + b1[s] * x1[s] + b2[s] * x2[s] - a1[s] * y1[s] - a2[s] * y2[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+
+            // each section hands the next one a float, as it does on its own
+            x = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+        }
+
+        left[i] = static_cast<float> (x[0]);
+        right[i] = static_cast<float> (x[1]);
+    }
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        auto& l = sections[s]->state[0];
+        auto& r = sections[s]->state[1];
+        l = { x1[s][0], x2[s][0], y1[s][0], y2[s][0] };
+        r = { x1[s][1], x2[s][1], y1[s][1], y2[s][1] };
+        clearIfNotFinite (l);
+        clearIfNotFinite (r);
+    }
+}
+
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (state.size()));

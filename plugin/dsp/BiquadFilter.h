@@ -46,6 +46,11 @@ public:
 
     void resetState() noexcept;
 
+    /** Runs sections one after the other over a stereo block, sample by sample in one
+        loop rather than section by section, so that their feedback chains overlap. Each
+        section computes and rounds exactly as its own processBuffer would. */
+    static void processCascade (BiquadFilter* const* sections, size_t count, float* left, float* right, int numSamples) noexcept;
+
 private:
     struct ChannelState
     {

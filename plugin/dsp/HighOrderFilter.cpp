@@ -50,6 +50,31 @@ void HighOrderFilter::updateFilters()
 
 void HighOrderFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
+    // While no section fades in or out, the sections that are on run as one cascade,
+    // sample by sample; the sections that are off would leave the block as it is.
+    if (buffer.getNumChannels() == 2)
+    {
+        std::array<BiquadFilter*, numSections> on {};
+        size_t count = 0;
+        auto steady = true;
+
+        for (auto& section : sections)
+        {
+            const auto pass = section.getNextPass();
+            steady = steady && pass != NextPass::mixed;
+
+            if (steady && pass == NextPass::wet)
+                on[count++] = &section;
+        }
+
+        if (steady)
+        {
+            BiquadFilter::processCascade (on.data(), count, buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                          buffer.getNumSamples());
+            return;
+        }
+    }
+
     for (auto& section : sections)
         section.process (buffer);
 }

@@ -23,6 +23,43 @@ public:
     /** Distributes type, frequency, Q and power over the sections. */
     void updateFilters();
 
+    /** While neither the filter nor any of its sections fades in or out, adds the
+        sections its next block would run, in order, and returns true; otherwise adds
+        nothing and returns false. */
+    template <size_t capacity>
+    bool appendSteadySections (std::array<BiquadFilter*, capacity>& out, size_t& count) noexcept
+    {
+        const auto own = getNextPass();
+
+        if (own == NextPass::mixed)
+            return false;
+
+        std::array<BiquadFilter*, numSections> on {};
+        size_t found = 0;
+
+        for (auto& section : sections)
+        {
+            const auto pass = section.getNextPass();
+
+            if (pass == NextPass::mixed)
+                return false;
+
+            if (pass == NextPass::wet)
+                on[found++] = &section;
+        }
+
+        if (own == NextPass::dry)
+            return true;
+
+        if (count + found > capacity)
+            return false;
+
+        for (size_t i = 0; i < found; ++i)
+            out[count++] = on[i];
+
+        return true;
+    }
+
     int type = highPass;
     double frequency = 1000.0;
     double q = 0.7071;

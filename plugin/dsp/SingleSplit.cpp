@@ -16,6 +16,7 @@ void SingleSplit::init (const juce::dsp::ProcessSpec& spec)
 
     const auto numChannels = static_cast<int> (spec.numChannels);
     const auto numSamples = static_cast<int> (spec.maximumBlockSize);
+    preparedBlockSize = numSamples;
     lowBuffer.setSize (numChannels, numSamples, false, true, true);
     highBuffer.setSize (numChannels, numSamples, false, true, true);
 }
@@ -32,14 +33,32 @@ void SingleSplit::setSplitFrequency (float hz)
     }
 }
 
+void SingleSplit::runInSeries (HighOrderFilter& first, HighOrderFilter& second, juce::AudioBuffer<float>& band)
+{
+    // two steady filters in series are one cascade of their sections
+    if (band.getNumChannels() == 2 && band.getNumSamples() <= preparedBlockSize)
+    {
+        std::array<BiquadFilter*, 2 * HighOrderFilter::numSections> on {};
+        size_t count = 0;
+
+        if (first.appendSteadySections (on, count) && second.appendSteadySections (on, count))
+        {
+            BiquadFilter::processCascade (on.data(), count, band.getWritePointer (0), band.getWritePointer (1),
+                                          band.getNumSamples());
+            return;
+        }
+    }
+
+    first.process (band);
+    second.process (band);
+}
+
 void SingleSplit::splitBuffer (const juce::AudioBuffer<float>& buffer)
 {
     lowBuffer.makeCopyOf (buffer, true);
-    lowPass1.process (lowBuffer);
-    lowPass2.process (lowBuffer);
+    runInSeries (lowPass1, lowPass2, lowBuffer);
 
     highBuffer.makeCopyOf (buffer, true);
-    highPass1.process (highBuffer);
-    highPass2.process (highBuffer);
+    runInSeries (highPass1, highPass2, highBuffer);
     highBuffer.applyGain (-1.0f);
 }

@@ -21,4 +21,9 @@ public:
     HighOrderFilter lowPass2;
     HighOrderFilter highPass1;
     HighOrderFilter highPass2;
+
+private:
+    void runInSeries (HighOrderFilter& first, HighOrderFilter& second, juce::AudioBuffer<float>& band);
+
+    int preparedBlockSize = 0;
 };

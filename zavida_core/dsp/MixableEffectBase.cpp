@@ -82,6 +82,14 @@ namespace zavida
                    && ! mixSmoothers.front().isSmoothing());
     }
 
+    MixableEffectBase::NextPass MixableEffectBase::getNextPass() const noexcept
+    {
+        if (isFullyDry())
+            return onFullyDry && fullyDryPending ? NextPass::mixed : NextPass::dry;
+
+        return isFullyWet() ? NextPass::wet : NextPass::mixed;
+    }
+
     void MixableEffectBase::runFullyDryCallback()
     {
         if (onFullyDry && fullyDryPending)

@@ -49,6 +49,12 @@ namespace zavida
         float getCurrentWetDb() const noexcept;
         bool isRamping() const noexcept;
 
+        /** How process() would treat the next block: through processBuffer alone (wet),
+            through processBufferDry alone with nothing left to announce (dry), or mixed.
+            A container whose blocks all pass wet or dry may run their work itself. */
+        enum class NextPass { wet, dry, mixed };
+        NextPass getNextPass() const noexcept;
+
     protected:
         double rampSeconds = 0.035;
         juce::AudioBuffer<float> dryBuffer;
