@@ -42,6 +42,17 @@ void Compressor::updateSlope()
 {
     // a limiter holds the level at the threshold whatever the ratio
     slope = limiterMode ? 1.0f : 1.0f - 1.0f / ratio;
+    updateQuietPeak();
+}
+
+void Compressor::updateQuietPeak()
+{
+    // Below the knee (at or below the threshold without one) nothing is reduced. A
+    // detector peak under this linear bound is certainly there: its level in dB would lie
+    // a thousandth of a dB or more below, far beyond the rounding of the logarithm, so
+    // the logarithm need not be taken. Zero turns the shortcut off.
+    const auto bound = knee > 0.0f ? kneeLower : threshold;
+    quietPeak = slope >= 0.0f && bound > silentDb ? std::pow (10.0f, bound / 20.0f) * 0.9999f : 0.0f;
 }
 
 void Compressor::setAttack (float ms)
@@ -60,6 +71,7 @@ void Compressor::updateKnee()
 {
     kneeUpper = threshold + knee / 2.0f;
     kneeLower = threshold - knee / 2.0f;
+    updateQuietPeak();
 }
 
 float Compressor::stepFor (float timeMs) const
@@ -84,20 +96,26 @@ float Compressor::targetReduction (float level) const noexcept
     return juce::jmax (0.0f, slope * (level - threshold));
 }
 
-float Compressor::detectorLevel (const juce::AudioBuffer<float>& buffer, int index) const noexcept
+float Compressor::detectorPeak (const juce::AudioBuffer<float>& buffer, int index) const noexcept
 {
     const auto& source = sidechain != nullptr ? *sidechain : buffer;
 
     if (source.hasBeenCleared() || source.getNumChannels() == 0 || index >= source.getNumSamples())
-        return silentDb;
+        return 0.0f;
 
     auto peak = 0.0f;
 
     for (int channel = 0; channel < source.getNumChannels(); ++channel)
         peak = juce::jmax (peak, std::abs (source.getSample (channel, index)));
 
+    return peak;
+}
+
+float Compressor::levelOf (float peak) noexcept
+{
     return peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), silentDb) : silentDb;
 }
+
 
 void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
 {
@@ -113,7 +131,8 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto target = targetReduction (detectorLevel (buffer, i));
+        const auto peak = detectorPeak (buffer, i);
+        const auto target = peak < quietPeak ? 0.0f : targetReduction (levelOf (peak));
 
         // a non-finite detector level holds the envelope rather than poisoning it
         if (std::isfinite (target))

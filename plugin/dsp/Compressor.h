@@ -34,7 +34,9 @@ private:
     void updateSteps();
     void updateSlope();
     float stepFor (float timeMs) const;
-    float detectorLevel (const juce::AudioBuffer<float>& buffer, int index) const noexcept;
+    float detectorPeak (const juce::AudioBuffer<float>& buffer, int index) const noexcept;
+    static float levelOf (float peak) noexcept;
+    void updateQuietPeak();
 
     float threshold = 0.0f;
     float ratio = 4.0f;
@@ -42,6 +44,7 @@ private:
     float kneeUpper = 0.0f;
     float kneeLower = 0.0f;
     float slope = 1.0f;
+    float quietPeak = 0.0f;
     bool limiterMode = false;
     std::atomic<float> gainReductionDb { 0.0f };
     const juce::AudioBuffer<float>* sidechain = nullptr;
