@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -145,6 +146,7 @@ TEST (ReferenceRenders, TheOutputStaysWithinOneMillionthOfTheCommittedRenders)
             }
         }
 
+        std::cout << c.name << ": largest difference " << largest << "\n";
         EXPECT_LE (largest, 1.0e-6f) << "at kept sample " << at << " (channel " << at % 2 << ", sample " << at / 2 * stride << ")";
     }
 }

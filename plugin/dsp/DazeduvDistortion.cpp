@@ -1,4 +1,5 @@
 #include "DazeduvDistortion.h"
+#include "PairTanh.h"
 
 namespace
 {
@@ -70,12 +71,25 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     const auto a = driveGain;
     const auto tanhOfA = std::tanh (a);
 
+    // the curves two samples at a time, through the two-lane tanh
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = static_cast<float> (driveShape (samples[i], a, tanhOfA));
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            const auto hasSecond = i + 1 < numSamples;
+            auto first = static_cast<double> (samples[i]) / 2.0;
+            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 2.0 : 0.0;
+            pairTanh (first, second);
+            first = a * (shapeScale * first);
+            second = a * (shapeScale * second);
+            pairTanh (first, second);
+            samples[i] = static_cast<float> (first / tanhOfA);
+
+            if (hasSecond)
+                samples[i + 1] = static_cast<float> (second / tanhOfA);
+        }
     }
 
     toneSplit.splitBuffer (buffer);
@@ -85,8 +99,17 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = static_cast<float> (toneShape (samples[i]));
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            const auto hasSecond = i + 1 < numSamples;
+            auto first = static_cast<double> (samples[i]) / 4.0;
+            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 4.0 : 0.0;
+            pairTanh (first, second);
+            samples[i] = static_cast<float> (shapeScale * first);
+
+            if (hasSecond)
+                samples[i + 1] = static_cast<float> (shapeScale * second);
+        }
     }
 
     outputGain.process (buffer);

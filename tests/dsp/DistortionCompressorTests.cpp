@@ -2,7 +2,10 @@
 
 #include <Compressor.h>
 #include <DazeduvDistortion.h>
+#include <PairTanh.h>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace DspTestSignals;
 
@@ -158,4 +161,33 @@ TEST (Compressor, IgnoresNonFiniteDetectorLevels)
 
     EXPECT_TRUE (std::isfinite (compressor.getGainReductionDb()));
     EXPECT_NEAR (settledReduction (compressor, -10.0f), 8.75f, 1e-3f);
+}
+
+TEST (PairTanh, StaysWithinAFewUnitsInTheLastPlaceOfTanhAndIgnoresItsNeighbour)
+{
+    // every argument the curves can meet: x / 2 and x / 4 of any sample a host sends,
+    // and a * u up to a 60 dB drive times the curve's full scale
+    double worstUlps = 0.0;
+
+    for (double x = -4000.0; x <= 4000.0; x += 0.000977)
+    {
+        for (const auto argument : { x, x * 1.0e-3, x * 1.0e-6 })
+        {
+            auto first = argument, second = 0.5;
+            pairTanh (first, second);
+            const auto exact = std::tanh (argument);
+            const auto ulp = std::nextafter (std::abs (exact), 2.0) - std::abs (exact);
+            worstUlps = std::max (worstUlps, std::abs (first - exact) / ulp);
+
+            // the other lane never changes a value's result
+            auto alone = argument, other = -argument * 3.0;
+            pairTanh (alone, other);
+            ASSERT_EQ (alone, first) << argument;
+        }
+    }
+
+    // glibc's own tables give this function a few ulp; 8 leaves room for the other
+    // processors' variants and is still a millionth of a millionth of the signal
+    EXPECT_LE (worstUlps, 8.0);
+    std::cout << "two-lane tanh: worst error " << worstUlps << " ulp of std::tanh\n";
 }
