@@ -2,6 +2,7 @@
 
 #include "ExponentialRateSmoother.h"
 #include "HighOrderFilter.h"
+#include "ThiranDelay.h"
 
 /** A tempo-synchronised stereo feedback delay. It outputs only the echoes. */
 class SyncedDelay : public zavida::MixableEffectBase
@@ -67,7 +68,7 @@ public:
     int getPendingRouting() const noexcept { return pendingRouting; }
     float getBpm() const noexcept { return bpm; }
 
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran>;
+    using Line = ThiranDelay;
 
     Line delayLeft;
     Line delayRight;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThiranDelay.h"
+
 #include <zavida_core/zavida_core.h>
 
 /** A slow stereo vibrato: a delay swept between 0 and 7 ms by a 0.5 Hz sine, the
@@ -12,7 +14,7 @@ public:
 
     float maxDepthSamples = 0.0f;
     float depth = 1.0f;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> modulatedDelay;
+    ThiranDelay modulatedDelay;
     std::array<float, 2> phase { juce::MathConstants<float>::halfPi, 0.0f };
     std::array<float, 2> phaseIncrement { 0.0f, 0.0f };
 };
