@@ -146,11 +146,5 @@ dazeduv_patch_wrapper(
 file(CONFIGURE OUTPUT "${dazeduv_wrapper_patched}" CONTENT "${dazeduv_wrapper_source}" @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dazeduv_wrapper_original}")
 
-get_target_property(dazeduv_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND dazeduv_vst3_sources "${dazeduv_wrapper_entry}" dazeduv_entry_index)
-if(dazeduv_entry_index EQUAL -1)
-    message(FATAL_ERROR "juce_audio_plugin_client_VST3 does not compile ${dazeduv_wrapper_entry}")
-endif()
-list(REMOVE_AT dazeduv_vst3_sources ${dazeduv_entry_index})
-list(APPEND dazeduv_vst3_sources "${dazeduv_wrapper_patched}")
-set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${dazeduv_vst3_sources}")
+include("${CMAKE_CURRENT_LIST_DIR}/CompileMendedCopy.cmake")
+dazeduv_compile_mended_copy(juce_audio_plugin_client_VST3 "${dazeduv_wrapper_entry}" "${dazeduv_wrapper_patched}")
