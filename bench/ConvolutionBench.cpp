@@ -31,7 +31,7 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    constexpr std::size_t headSize = 512, tailSize = 2048;
+    constexpr std::size_t firstSize = 64, headSize = 512, tailSize = 2048;
 
     enum Engine { ours, juceNonUniform512, juceDefault, oursBackToBack };
 
@@ -139,9 +139,9 @@ namespace
         WorkerThreadConvolver channels[2];
 
         for (int c = 0; c < 2; ++c)
-            channels[c].init (headSize, tailSize, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
+            channels[c].init (firstSize, headSize, tailSize, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
 
-        state.SetLabel (waitForWorkers ? "fftconvolver two-stage 512/2048" : "fftconvolver two-stage, back to back");
+        state.SetLabel (waitForWorkers ? "fftconvolver two-stage 64/512/2048" : "fftconvolver two-stage, back to back");
         state.counters["memory_bytes"] = static_cast<double> (2 * channels[0].getMemoryBytes());
 
         runBlocks (state, blockSize, [&] (juce::AudioBuffer<float>& buffer)
@@ -221,6 +221,42 @@ namespace
             runOurs (state, ir, blockSize, engine == ours);
         else
             runJuce (state, ir, blockSize, engine);
+    }
+
+    /** Our convolver with the far tail done inline, timed like the floor below: whole
+        periods of 2048 samples per iteration, no per-block clocks, so the two differ only
+        in what the convolver does beyond the bare arithmetic (partial blocks, the small
+        first partitions, overlap-add, copies). Stereo, host blocks of the given size. */
+    void ConvolutionOneThread (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<std::size_t> (state.range (0));
+        const auto& ir = impulseResponse (static_cast<int> (state.range (1)));
+        const auto first = static_cast<std::size_t> (state.range (2));
+        const juce::ScopedNoDenormals noDenormals;
+        fftconvolver::TwoStageFFTConvolver channels[2];
+
+        for (int c = 0; c < 2; ++c)
+            channels[c].init (first, headSize, tailSize, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
+
+        juce::AudioBuffer<float> input (2, static_cast<int> (tailSize)), output (2, static_cast<int> (tailSize));
+        juce::Random random (1);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+        for (auto _ : state)
+        {
+            for (std::size_t pos = 0; pos < tailSize; pos += blockSize)
+                for (int c = 0; c < 2; ++c)
+                    channels[c].process (input.getReadPointer (c) + pos, output.getWritePointer (c) + pos, blockSize);
+
+            benchmark::ClobberMemory();
+        }
+
+        state.SetLabel ("first partition " + std::to_string (first));
+        state.counters["thread_cpu"] = benchmark::Counter (static_cast<double> (tailSize) / sampleRate,
+                                                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
     /** What our partitioning costs at the least: per 2048 samples and channel, one FFT
@@ -306,6 +342,11 @@ namespace
 BENCHMARK (Convolution)
     ->ArgNames ({ "engine", "block", "ir_ms" })
     ->ArgsProduct ({ { ours, juceNonUniform512, juceDefault, oursBackToBack }, { 64, 128, 512 }, { 5000, 500 } })
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (ConvolutionOneThread)
+    ->ArgNames ({ "block", "ir_ms", "first" })
+    ->ArgsProduct ({ { 64, 128, 512 }, { 5000 }, { static_cast<long> (firstSize), static_cast<long> (headSize) } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (ConvolutionArithmeticFloor)->ArgNames ({ "ir_ms" })->Arg (5000)->Arg (500)->Unit (benchmark::kMicrosecond);

@@ -22,25 +22,34 @@ TwoStageFFTConvolver::~TwoStageFFTConvolver()
     reset();
 }
 
-bool TwoStageFFTConvolver::init (std::size_t newHeadBlockSize, std::size_t newTailBlockSize,
-                                 const Sample* ir, std::size_t irLen)
+bool TwoStageFFTConvolver::init (std::size_t newFirstBlockSize, std::size_t newHeadBlockSize,
+                                 std::size_t newTailBlockSize, const Sample* ir, std::size_t irLen)
 {
     reset();
 
-    if (newHeadBlockSize == 0 || newTailBlockSize == 0 || (ir == nullptr && irLen > 0))
+    if (newFirstBlockSize == 0 || newHeadBlockSize == 0 || newTailBlockSize == 0 || (ir == nullptr && irLen > 0))
         return false;
 
     headBlockSize = nextPowerOfTwo (newHeadBlockSize);
     tailBlockSize = std::max (headBlockSize, nextPowerOfTwo (newTailBlockSize));
+    const auto firstBlockSize = std::min (headBlockSize, nextPowerOfTwo (newFirstBlockSize));
 
-    const auto headLen = std::min (irLen, tailBlockSize);
+    // the first convolver has no latency, so it covers what no later segment can reach
+    const auto firstEnd = firstBlockSize < headBlockSize ? headBlockSize : tailBlockSize;
+    const auto headLen = std::min (irLen, firstEnd);
+    const auto headRestLen = irLen > firstEnd ? std::min (irLen, tailBlockSize) - firstEnd : 0;
     const auto precalcLen = irLen > tailBlockSize ? std::min (irLen, 2 * tailBlockSize) - tailBlockSize : 0;
     const auto tailLen = irLen > 2 * tailBlockSize ? irLen - 2 * tailBlockSize : 0;
+    hasHeadRest = headRestLen > 0;
     hasPrecalc = precalcLen > 0;
     hasTail = tailLen > 0;
 
-    bool ok = headConvolver.init (headBlockSize, ir, headLen)
+    bool ok = headConvolver.init (firstBlockSize, ir, headLen)
               && tailInput.allocate (tailBlockSize);
+
+    if (ok && hasHeadRest)
+        ok = headRestConvolver.init (headBlockSize, ir + firstEnd, headRestLen)
+             && headRestOutput.allocate (headBlockSize);
 
     if (ok && hasPrecalc)
         ok = tailPrecalcConvolver.init (headBlockSize, ir + tailBlockSize, precalcLen)
@@ -70,21 +79,24 @@ void TwoStageFFTConvolver::reset()
     }
 
     headConvolver.reset();
+    headRestConvolver.reset();
     tailPrecalcConvolver.reset();
     tailConvolver.reset();
     tailInput.release();
+    headRestOutput.release();
     tailPrecalcOutput.release();
     tailOutput.release();
     backgroundInput.release();
     backgroundOutput.release();
     headBlockSize = tailBlockSize = tailInputFill = 0;
-    hasPrecalc = hasTail = false;
+    hasHeadRest = hasPrecalc = hasTail = false;
 }
 
 std::size_t TwoStageFFTConvolver::getMemoryBytes() const
 {
-    return headConvolver.getMemoryBytes() + tailPrecalcConvolver.getMemoryBytes() + tailConvolver.getMemoryBytes()
-           + (tailInput.size() + tailPrecalcOutput.size() + tailOutput.size() + backgroundInput.size()
+    return headConvolver.getMemoryBytes() + headRestConvolver.getMemoryBytes() + tailPrecalcConvolver.getMemoryBytes()
+           + tailConvolver.getMemoryBytes()
+           + (tailInput.size() + headRestOutput.size() + tailPrecalcOutput.size() + tailOutput.size() + backgroundInput.size()
               + backgroundOutput.size())
                  * sizeof (Sample);
 }
@@ -94,13 +106,18 @@ void TwoStageFFTConvolver::skipSilence (std::size_t len)
     if (headBlockSize == 0 || len == 0)
         return;
 
-    // The stages are fed at their own boundaries: the head every sample, the precalc
-    // stage one whole head block at a time, the far tail one whole tail block at a time.
+    // The stages are fed at their own boundaries: the head every sample, the rest of the
+    // head and the precalc stage one whole head block at a time, the far tail one whole
+    // tail block at a time.
     const auto end = tailInputFill + len;
+    const auto wholeHeadBlocks = (end / headBlockSize - tailInputFill / headBlockSize) * headBlockSize;
     headConvolver.skipSilence (len);
 
+    if (hasHeadRest)
+        headRestConvolver.skipSilence (wholeHeadBlocks);
+
     if (hasPrecalc)
-        tailPrecalcConvolver.skipSilence ((end / headBlockSize - tailInputFill / headBlockSize) * headBlockSize);
+        tailPrecalcConvolver.skipSilence (wholeHeadBlocks);
 
     if (hasTail)
     {
@@ -151,6 +168,10 @@ void TwoStageFFTConvolver::process (const Sample* input, Sample* output, std::si
         std::copy_n (input + done, count, tailInput.get() + pos);
         headConvolver.process (input + done, output + done, count);
 
+        // Written one H-block ago, and overwritten only after being read here.
+        if (hasHeadRest)
+            addTo (output + done, headRestOutput.get() + (pos & (headBlockSize - 1)), count);
+
         // Both of these were written one T-block ago and are overwritten only after
         // being read here.
         if (hasPrecalc)
@@ -162,10 +183,15 @@ void TwoStageFFTConvolver::process (const Sample* input, Sample* output, std::si
         tailInputFill += count;
         done += count;
 
-        if (hasPrecalc && (tailInputFill & (headBlockSize - 1)) == 0)
+        if ((tailInputFill & (headBlockSize - 1)) == 0)
         {
             const auto start = tailInputFill - headBlockSize;
-            tailPrecalcConvolver.process (tailInput.get() + start, tailPrecalcOutput.get() + start, headBlockSize);
+
+            if (hasHeadRest)
+                headRestConvolver.process (tailInput.get() + start, headRestOutput.get(), headBlockSize);
+
+            if (hasPrecalc)
+                tailPrecalcConvolver.process (tailInput.get() + start, tailPrecalcOutput.get() + start, headBlockSize);
         }
 
         if (tailInputFill == tailBlockSize)

@@ -16,7 +16,7 @@ namespace
             --used;
 
         if (used > 0)
-            convolver->init (512, 2048, response, static_cast<std::size_t> (used));
+            convolver->init (64, 512, 2048, response, static_cast<std::size_t> (used));
 
         return convolver;
     }

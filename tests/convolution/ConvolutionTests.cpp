@@ -88,10 +88,11 @@ namespace
         std::size_t irLen, signalLen, stride;
     };
 
-    // Lengths around the partition (512) and segment (2048, 4096) edges, a mid-sized and
-    // a 5 s response; signals run several 2048-blocks past the response's start.
+    // Lengths around the partition (64, 512) and segment (2048, 4096) edges, a mid-sized
+    // and a 5 s response; signals run several 2048-blocks past the response's start.
     const IrCase irCases[] = {
-        { 1, 9000, 1 },       { 511, 9000, 1 },    { 512, 9000, 1 },      { 513, 9000, 1 },
+        { 1, 9000, 1 },       { 64, 9000, 1 },     { 65, 9000, 1 },
+        { 511, 9000, 1 },     { 512, 9000, 1 },    { 513, 9000, 1 },
         { 2048, 12000, 1 },   { 2049, 12000, 1 },  { 4096, 14000, 1 },    { 4097, 14000, 1 },
         { 24000, 33000, 3 },  { 240000, 60000, 7 },
     };
@@ -131,11 +132,13 @@ namespace
         }
     }
 
+    /** The partitioning the plug-in uses unless told otherwise. */
     template <typename Convolver>
-    std::unique_ptr<Convolver> twoStage (const std::vector<Sample>& ir, std::size_t head = 512, std::size_t tail = 2048)
+    std::unique_ptr<Convolver> twoStage (const std::vector<Sample>& ir, std::size_t first = 64, std::size_t head = 512,
+                                         std::size_t tail = 2048)
     {
         auto convolver = std::make_unique<Convolver>();
-        EXPECT_TRUE (convolver->init (head, tail, ir.data(), ir.size()));
+        EXPECT_TRUE (convolver->init (first, head, tail, ir.data(), ir.size()));
         return convolver;
     }
 } // namespace
@@ -160,17 +163,49 @@ TEST (TwoStageFFTConvolver, MatchesDirectConvolutionOnAWorkerThread)
     expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir) { return twoStage<WorkerThreadConvolver> (ir); });
 }
 
+TEST (TwoStageFFTConvolver, MatchesDirectConvolutionWithTheFirstPartitionAsLongAsTheHead)
+{
+    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir) { return twoStage<WorkerThreadConvolver> (ir, 512); });
+}
+
+TEST (TwoStageFFTConvolver, SkippedSilenceEqualsProcessedSilence)
+{
+    // A convolver lined up with a running stream must give, to the bit, what one that
+    // heard the silence would give when the host's blocks then fall the same way: sound
+    // must not depend on when a response was loaded.
+    const auto ir = decayingNoise (9000, 71);
+    const auto input = decayingNoise (14000, 72);
+
+    for (const auto skipped : { 1, 63, 64, 65, 511, 512, 1000, 2047, 2048, 2049, 4096, 7001 })
+    {
+        SCOPED_TRACE ("skipped " + std::to_string (skipped));
+        auto hearing = twoStage<fftconvolver::TwoStageFFTConvolver> (ir);
+        const std::vector<Sample> silence (static_cast<std::size_t> (skipped), 0.0f);
+        std::vector<Sample> silenceOut (silence.size());
+        hearing->process (silence.data(), silenceOut.data(), silence.size());
+        const auto heard = runInBlocks (*hearing, input, randomBlocks);
+
+        auto skipping = twoStage<fftconvolver::TwoStageFFTConvolver> (ir);
+        skipping->skipSilence (static_cast<std::size_t> (skipped));
+        const auto output = runInBlocks (*skipping, input, randomBlocks);
+
+        ASSERT_EQ (output, heard);
+    }
+}
+
 TEST (TwoStageFFTConvolver, OddSizesAreRoundedAndATailNoLongerThanTheHeadWorks)
 {
-    struct Sizes { std::size_t head, tail; };
+    struct Sizes { std::size_t first, head, tail; };
     const auto ir = decayingNoise (5000, 11);
     const auto input = decayingNoise (8000, 12);
     const auto expected = directConvolution (input, ir, 1);
 
-    for (const auto sizes : { Sizes { 300, 1000 }, Sizes { 64, 64 }, Sizes { 256, 100 }, Sizes { 1, 16 } })
+    for (const auto sizes : { Sizes { 300, 300, 1000 }, Sizes { 64, 64, 64 }, Sizes { 256, 256, 100 }, Sizes { 1, 1, 16 },
+                              Sizes { 50, 300, 1000 }, Sizes { 1000, 256, 2048 }, Sizes { 1, 2, 4 }, Sizes { 16, 64, 64 } })
     {
-        SCOPED_TRACE ("head " + std::to_string (sizes.head) + ", tail " + std::to_string (sizes.tail));
-        auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir, sizes.head, sizes.tail);
+        SCOPED_TRACE ("first " + std::to_string (sizes.first) + ", head " + std::to_string (sizes.head)
+                      + ", tail " + std::to_string (sizes.tail));
+        auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir, sizes.first, sizes.head, sizes.tail);
         EXPECT_LT (relativeError (runInBlocks (*convolver, input, randomBlocks), expected, 1), 1.0e-4);
     }
 }
@@ -262,6 +297,7 @@ TEST (TwoStageFFTConvolver, RejectsInvalidArguments)
     EXPECT_FALSE (twoStageConvolver.init (0, 2048, ir.data(), ir.size()));
     EXPECT_FALSE (twoStageConvolver.init (512, 0, ir.data(), ir.size()));
     EXPECT_FALSE (twoStageConvolver.init (512, 2048, nullptr, ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (0, 512, 2048, ir.data(), ir.size()));
     EXPECT_FALSE (convolver.init (0, ir.data(), ir.size()));
     EXPECT_FALSE (convolver.init (512, nullptr, ir.size()));
 
@@ -281,7 +317,7 @@ TEST (TwoStageFFTConvolver, ProcessDoesNotAllocate)
     for (const auto blockSize : { std::size_t (1), std::size_t (100), std::size_t (5000) })
     {
         fftconvolver::TwoStageFFTConvolver convolver;
-        ASSERT_TRUE (convolver.init (512, 2048, ir.data(), ir.size()));
+        ASSERT_TRUE (convolver.init (64, 512, 2048, ir.data(), ir.size()));
 
         const ScopedAllocationCounter counter;
 
