@@ -115,27 +115,157 @@ def power_icon():
     return c
 
 
-def wordmark(w, h, blocks, colour):
-    """A plain block wordmark: one rounded bar per letter slot."""
+# Lowercase pixel letters for the two wordmarks, seven rows each: two rows of
+# ascender over a five-row x-height. Neither name has a descender, so nothing sits
+# below the baseline and the rows can all go to the letters.
+WIDE_LETTERS = {
+    "a": [".....",
+          ".....",
+          ".###.",
+          "....#",
+          ".####",
+          "#...#",
+          ".####"],
+    "d": ["....#",
+          "....#",
+          ".####",
+          "#...#",
+          "#...#",
+          "#...#",
+          ".####"],
+    "e": [".....",
+          ".....",
+          ".###.",
+          "#...#",
+          "#####",
+          "#....",
+          ".####"],
+    "o": [".....",
+          ".....",
+          ".###.",
+          "#...#",
+          "#...#",
+          "#...#",
+          ".###."],
+    "r": [".....",
+          ".....",
+          "#.##.",
+          "##..#",
+          "#....",
+          "#....",
+          "#...."],
+    "u": [".....",
+          ".....",
+          "#...#",
+          "#...#",
+          "#...#",
+          "#...#",
+          ".####"],
+    "v": [".....",
+          ".....",
+          "#...#",
+          "#...#",
+          "#...#",
+          ".#.#.",
+          "..#.."],
+    "z": [".....",
+          ".....",
+          "#####",
+          "...#.",
+          "..#..",
+          ".#...",
+          "#####"],
+}
+
+# The same letters a column narrower, so that seven of them fit the small vendor
+# mark at three pixels a cell; the v keeps its five columns to keep its point.
+NARROW_LETTERS = {
+    "a": ["....",
+          "....",
+          ".##.",
+          "...#",
+          ".###",
+          "#..#",
+          ".###"],
+    "d": ["...#",
+          "...#",
+          ".###",
+          "#..#",
+          "#..#",
+          "#..#",
+          ".###"],
+    "e": ["....",
+          "....",
+          ".##.",
+          "#..#",
+          "####",
+          "#...",
+          ".###"],
+    "o": ["....",
+          "....",
+          ".##.",
+          "#..#",
+          "#..#",
+          "#..#",
+          ".##."],
+    "r": ["....",
+          "....",
+          "#.##",
+          "##..",
+          "#...",
+          "#...",
+          "#..."],
+    "u": ["....",
+          "....",
+          "#..#",
+          "#..#",
+          "#..#",
+          "#..#",
+          ".###"],
+    "v": [".....",
+          ".....",
+          "#...#",
+          "#...#",
+          "#...#",
+          ".#.#.",
+          "..#.."],
+    "z": ["....",
+          "....",
+          "####",
+          "..#.",
+          ".#..",
+          "#...",
+          "####"],
+}
+
+
+def pixel_word(w, h, text, letters, cell, colour):
+    """Sets text in one of the pixel alphabets, every lit cell a hard-edged square,
+    one empty column between letters, centred on a transparent canvas. The editor
+    only fades the whole image, so a single colour with alpha is all it needs."""
+    gap = 1
+    columns = sum(len(letters[ch][0]) for ch in text) + gap * (len(text) - 1)
+    rows = len(letters[text[0]])
+    x = (w - columns * cell) // 2
+    y0 = (h - rows * cell) // 2
+    assert x >= 0 and y0 >= 0, "the word does not fit the canvas"
     c = Canvas(w, h)
-    for x0, y0, x1, y1 in blocks:
-        c.shape(rounded(x0, y0, x1, y1, min(3, (y1 - y0) / 2)), colour, (int(x0), int(y0), int(x1) + 1, int(y1) + 1))
+    for ch in text:
+        glyph = letters[ch]
+        for row, line in enumerate(glyph):
+            for col, bit in enumerate(line):
+                if bit == "#":
+                    c.rect(x + col * cell, y0 + row * cell, x + (col + 1) * cell, y0 + (row + 1) * cell, colour)
+        x += (len(glyph[0]) + gap) * cell
     return c
 
 
 def plugin_logo():
-    blocks = []
-    x = 4
-    for i in range(7):
-        height = 28 if i % 2 == 0 else 20
-        blocks.append((x, 36 - 4 - height, x + 22, 32))
-        x += 30
-    return wordmark(212, 36, blocks, (205, 141, 122, 255))
+    return pixel_word(212, 36, "dazeduv", WIDE_LETTERS, 4, (205, 141, 122, 255))
 
 
 def company_logo():
-    blocks = [(2 + i * 20, 4 if i % 2 else 2, 16 + i * 20, 22) for i in range(6)]
-    return wordmark(120, 24, blocks, (193, 193, 193, 255))
+    return pixel_word(120, 24, "vadorud", NARROW_LETTERS, 3, (193, 193, 193, 255))
 
 
 def svg(view_w, view_h, body):
