@@ -346,7 +346,7 @@ BENCHMARK (Convolution)
 
 BENCHMARK (ConvolutionOneThread)
     ->ArgNames ({ "block", "ir_ms", "first" })
-    ->ArgsProduct ({ { 64, 128, 512 }, { 5000 }, { static_cast<long> (firstSize), static_cast<long> (headSize) } })
+    ->ArgsProduct ({ { 64, 128, 512 }, { 5000 }, { 64, 128, static_cast<long> (headSize) } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (ConvolutionArithmeticFloor)->ArgNames ({ "ir_ms" })->Arg (5000)->Arg (500)->Unit (benchmark::kMicrosecond);

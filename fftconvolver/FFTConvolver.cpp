@@ -138,23 +138,10 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         if (! olderPartitionsSummed)
             sumOlderPartitions();
 
-        complexMultiply (convolved.re (0), convolved.im (0),
-                         inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
-                         irSpectra.re (0), irSpectra.im (0), padded);
-
-        if (numPartitions > 1)
-        {
-            auto* __restrict re = convolved.re (0);
-            auto* __restrict im = convolved.im (0);
-            const auto* __restrict olderRe = olderSum.re (0);
-            const auto* __restrict olderIm = olderSum.im (0);
-
-            for (std::size_t i = 0; i < padded; ++i)
-            {
-                re[i] += olderRe[i];
-                im[i] += olderIm[i];
-            }
-        }
+        // With a single partition olderSum stays zero, and adding it changes no value.
+        complexMultiplyAddInto (convolved.re (0), convolved.im (0), olderSum.re (0), olderSum.im (0),
+                                inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
+                                irSpectra.re (0), irSpectra.im (0), padded);
 
         fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
 

@@ -109,32 +109,18 @@ private:
     std::size_t bins = 0, stride = 0, count = 0;
 };
 
-/** out = a * b, bin by bin. Plain loops over restrict-qualified arrays so they vectorise. */
-inline void complexMultiply (float* __restrict outRe, float* __restrict outIm,
+/** out = base + a * b, bin by bin: the same to the bit as out = a * b followed by
+    out += base, in one pass. */
+void complexMultiplyAddInto (float* __restrict outRe, float* __restrict outIm,
+                             const float* __restrict baseRe, const float* __restrict baseIm,
                              const float* __restrict aRe, const float* __restrict aIm,
                              const float* __restrict bRe, const float* __restrict bIm,
-                             std::size_t numBins)
-{
-    for (std::size_t i = 0; i < numBins; ++i)
-    {
-        const float re = aRe[i] * bRe[i] - aIm[i] * bIm[i];
-        const float im = aRe[i] * bIm[i] + aIm[i] * bRe[i];
-        outRe[i] = re;
-        outIm[i] = im;
-    }
-}
+                             std::size_t numBins);
 
 /** acc += a * b, bin by bin. */
-inline void complexMultiplyAdd (float* __restrict accRe, float* __restrict accIm,
-                                const float* __restrict aRe, const float* __restrict aIm,
-                                const float* __restrict bRe, const float* __restrict bIm,
-                                std::size_t numBins)
-{
-    for (std::size_t i = 0; i < numBins; ++i)
-    {
-        accRe[i] += aRe[i] * bRe[i] - aIm[i] * bIm[i];
-        accIm[i] += aRe[i] * bIm[i] + aIm[i] * bRe[i];
-    }
-}
+void complexMultiplyAdd (float* __restrict accRe, float* __restrict accIm,
+                         const float* __restrict aRe, const float* __restrict aIm,
+                         const float* __restrict bRe, const float* __restrict bIm,
+                         std::size_t numBins);
 
 } // namespace fftconvolver
