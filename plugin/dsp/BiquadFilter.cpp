@@ -142,13 +142,6 @@ void BiquadFilter::resetState() noexcept
     state.fill ({});
 }
 
-void BiquadFilter::clearIfNotFinite (ChannelState& s) noexcept
-{
-    // One non-finite sample would otherwise circulate in the feedback path for ever.
-    if (! (std::isfinite (s.y1) && std::isfinite (s.y2) && std::isfinite (s.x1) && std::isfinite (s.x2)))
-        s = {};
-}
-
 void BiquadFilter::processStereo (float* left, float* right, int numSamples) noexcept
 {
     // Both channels in one loop, one in each lane of a pair of doubles: the two feedback
@@ -273,8 +266,5 @@ float BiquadFilter::processSample (float sample, int channel)
     if (! juce::isPositiveAndBelow (channel, static_cast<int> (state.size())))
         return sample;
 
-    auto& s = state[static_cast<size_t> (channel)];
-    const auto output = step (s, sample);
-    clearIfNotFinite (s);
-    return output;
+    return processSampleDirectly (sample, static_cast<size_t> (channel));
 }

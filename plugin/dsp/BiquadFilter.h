@@ -46,6 +46,16 @@ public:
 
     void resetState() noexcept;
 
+    /** What processSample() does for a channel it holds, without the way through the
+        base class: for a caller that runs a steady filter sample by sample. */
+    float processSampleDirectly (float sample, size_t channel) noexcept
+    {
+        auto& s = state[channel];
+        const auto output = step (s, sample);
+        clearIfNotFinite (s);
+        return output;
+    }
+
     /** Runs sections one after the other over a stereo block, sample by sample in one
         loop rather than section by section, so that their feedback chains overlap. Each
         section computes and rounds exactly as its own processBuffer would. */
@@ -69,7 +79,12 @@ private:
         return static_cast<float> (y);
     }
 
-    static void clearIfNotFinite (ChannelState& s) noexcept;
+    static void clearIfNotFinite (ChannelState& s) noexcept
+    {
+        // One non-finite sample would otherwise circulate in the feedback path for ever.
+        if (! (std::isfinite (s.y1) && std::isfinite (s.y2) && std::isfinite (s.x1) && std::isfinite (s.x2)))
+            s = {};
+    }
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
     int type = 0;

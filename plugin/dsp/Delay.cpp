@@ -134,6 +134,23 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
     auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
     const auto samplesPerMs = static_cast<float> (0.001 * sampleRate);
 
+    // While the feedback filter is steady its sections run directly, as its own
+    // sample-by-sample path would run them.
+    std::array<BiquadFilter*, HighOrderFilter::numSections> steadySections {};
+    size_t numSteadySections = 0;
+    const auto filterIsSteady = feedbackFilter.appendSteadySections (steadySections, numSteadySections);
+
+    const auto filterFeedback = [&] (float sample, int channel)
+    {
+        if (! filterIsSteady)
+            return feedbackFilter.process (sample, channel);
+
+        for (size_t s = 0; s < numSteadySections; ++s)
+            sample = steadySections[s]->processSampleDirectly (sample, static_cast<size_t> (channel));
+
+        return sample;
+    };
+
     for (int j = 0; j < buffer.getNumSamples(); ++j)
     {
         const auto inLeft = leftSamples[j];
@@ -150,8 +167,8 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
         const auto fedRight = amount * echoRight;
         const auto crossed = routing == 2;
 
-        const auto toLeft = feedbackFilter.process ((crossed ? fedRight : fedLeft) + inLeft, 0);
-        const auto toRight = feedbackFilter.process ((crossed ? fedLeft : fedRight) + inRight, 1);
+        const auto toLeft = filterFeedback ((crossed ? fedRight : fedLeft) + inLeft, 0);
+        const auto toRight = filterFeedback ((crossed ? fedLeft : fedRight) + inRight, 1);
 
         // soft saturation that peaks at |z| = 0.5 keeps full feedback bounded
         delayLeft.pushSample (0, toLeft * fade / (1.0f + 4.0f * toLeft * toLeft));
