@@ -20,6 +20,8 @@ void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
     const auto delay = juce::jlimit (0.0f, static_cast<float> (line.getMaximumDelayInSamples()),
                                      static_cast<float> (delayMs * sampleRate * 0.001));
 
+    line.setDelay (delay);
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -29,7 +31,7 @@ void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
         {
             const auto x = samples[j];
             line.pushSample (channel, x);
-            const auto echo = line.popSample (channel, delay);
+            const auto echo = line.popSample (channel);
             const auto amount = spreadSmoother.advance (channel, spreadAmount);
             samples[j] = (1.0f - amount) * x + sign * amount * echo;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExponentialRateSmoother.h"
+#include "LinearDelay.h"
 
 #include <zavida_core/zavida_core.h>
 
@@ -13,7 +14,7 @@ public:
     void initialize (const juce::dsp::ProcessSpec& spec) override;
     void processBuffer (juce::AudioBuffer<float>& buffer) override;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line;
+    LinearDelay line;
     float delayMs = 7.5f;
     float spreadAmount = 0.0f;
     ExponentialRateSmoother spreadSmoother;

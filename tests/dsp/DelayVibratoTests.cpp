@@ -229,47 +229,57 @@ TEST (StereoToMono, WidthDecidesHowMuchOfTheImageStays)
     EXPECT_EQ (mono.getSample (0, 7), monoInput.getSample (0, 7));
 }
 
-TEST (ThiranDelay, ComputesWhatTheFrameworksThiranLineComputesToTheBit)
+namespace
 {
-    // delays that glide, jump, land on whole samples, cross the 0.618 fraction, and go
-    // beyond the ring at both ends; three channels, the ring resized once on the way
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> reference;
-    ThiranDelay ours;
-
-    reference.prepare ({ 48000.0, 512, 3 });
-    reference.setMaximumDelayInSamples (300);
-    ours.prepare ({ 48000.0, 512, 3 });
-    ours.setMaximumDelayInSamples (300);
-
-    juce::Random random (5);
-    float glide = 0.0f;
-
-    for (int i = 0; i < 200000; ++i)
+    template <typename Interpolation, typename Ours>
+    void expectSameAsTheFrameworksLine()
     {
-        if (i == 120000)
+        // delays that glide, jump, land on whole samples, cross the 0.618 fraction, and go
+        // beyond the ring at both ends; three channels, the ring resized once on the way
+        juce::dsp::DelayLine<float, Interpolation> reference;
+        Ours ours;
+
+        reference.prepare ({ 48000.0, 512, 3 });
+        reference.setMaximumDelayInSamples (300);
+        ours.prepare ({ 48000.0, 512, 3 });
+        ours.setMaximumDelayInSamples (300);
+
+        juce::Random random (5);
+        float glide = 0.0f;
+
+        for (int i = 0; i < 200000; ++i)
         {
-            reference.setMaximumDelayInSamples (700);
-            ours.setMaximumDelayInSamples (700);
+            if (i == 120000)
+            {
+                reference.setMaximumDelayInSamples (700);
+                ours.setMaximumDelayInSamples (700);
+            }
+
+            glide += 0.0137f;
+            const auto delay = i % 5000 < 1000 ? std::fmod (glide, 320.0f) - 5.0f
+                               : i % 5000 < 2000 ? static_cast<float> (random.nextInt (400))
+                               : i % 5000 < 3000 ? 17.0f + 0.618f + (random.nextFloat() - 0.5f) * 1.0e-3f
+                                                 : random.nextFloat() * 750.0f;
+
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const auto sample = random.nextFloat() * 2.0f - 1.0f;
+                reference.pushSample (channel, sample);
+                ours.pushSample (channel, sample);
+
+                // the vibrato passes the delay with each read; the last channel reads with
+                // the one set before, as the synced delay and the spreader do
+                const auto expected = reference.popSample (channel, channel == 2 ? -1.0f : delay);
+                ASSERT_EQ (ours.popSample (channel, channel == 2 ? -1.0f : delay), expected) << i << " " << channel << " " << delay;
+            }
         }
 
-        glide += 0.0137f;
-        const auto delay = i % 5000 < 1000 ? std::fmod (glide, 320.0f) - 5.0f
-                           : i % 5000 < 2000 ? static_cast<float> (random.nextInt (400))
-                           : i % 5000 < 3000 ? 17.0f + 0.618f + (random.nextFloat() - 0.5f) * 1.0e-3f
-                                             : random.nextFloat() * 750.0f;
-
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            const auto sample = random.nextFloat() * 2.0f - 1.0f;
-            reference.pushSample (channel, sample);
-            ours.pushSample (channel, sample);
-
-            // the vibrato passes the delay with each read; the last channel reads with the
-            // one set before, as the synced delay does
-            const auto expected = reference.popSample (channel, channel == 2 ? -1.0f : delay);
-            ASSERT_EQ (ours.popSample (channel, channel == 2 ? -1.0f : delay), expected) << i << " " << channel << " " << delay;
-        }
+        EXPECT_EQ (ours.getMaximumDelayInSamples(), reference.getMaximumDelayInSamples());
     }
+}
 
-    EXPECT_EQ (ours.getMaximumDelayInSamples(), reference.getMaximumDelayInSamples());
+TEST (DelayRing, ThiranAndLinearLinesComputeWhatTheFrameworksLinesComputeToTheBit)
+{
+    expectSameAsTheFrameworksLine<juce::dsp::DelayLineInterpolationTypes::Thiran, ThiranDelay>();
+    expectSameAsTheFrameworksLine<juce::dsp::DelayLineInterpolationTypes::Linear, LinearDelay>();
 }
