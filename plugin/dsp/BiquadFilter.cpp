@@ -236,6 +236,74 @@ void BiquadFilter::processCascade (BiquadFilter* const* sections, size_t count, 
     }
 }
 
+bool BiquadFilter::processCascadePair (BiquadFilter* const* first, float* firstLeft, float* firstRight,
+                                      BiquadFilter* const* second, float* secondLeft, float* secondRight,
+                                      size_t count, int numSamples) noexcept
+{
+    using Quad = double __attribute__ ((vector_size (32)));
+    using FloatQuad = float __attribute__ ((vector_size (16)));
+    constexpr size_t most = 6;
+
+    if (count > most)
+        return false;
+
+    std::array<Quad, most> b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        const auto& c = first[s]->coefficients;
+        const auto& d = second[s]->coefficients;
+        const auto& l = first[s]->state[0];
+        const auto& r = first[s]->state[1];
+        const auto& m = second[s]->state[0];
+        const auto& n = second[s]->state[1];
+        b0[s] = Quad { c.b0, c.b0, d.b0, d.b0 };
+        b1[s] = Quad { c.b1, c.b1, d.b1, d.b1 };
+        b2[s] = Quad { c.b2, c.b2, d.b2, d.b2 };
+        a1[s] = Quad { c.a1, c.a1, d.a1, d.a1 };
+        a2[s] = Quad { c.a2, c.a2, d.a2, d.a2 };
+        x1[s] = Quad { l.x1, r.x1, m.x1, n.x1 };
+        x2[s] = Quad { l.x2, r.x2, m.x2, n.x2 };
+        y1[s] = Quad { l.y1, r.y1, m.y1, n.y1 };
+        y2[s] = Quad { l.y2, r.y2, m.y2, n.y2 };
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Quad x { static_cast<double> (firstLeft[i]), static_cast<double> (firstRight[i]),
+                 static_cast<double> (secondLeft[i]), static_cast<double> (secondRight[i]) };
+
+        for (size_t s = 0; s < count; ++s)
+        {
+            const Quad y = b0[s] * x + b1[s] * x1[s] + b2[s] * x2[s] - a1[s] * y1[s] - a2[s] * y2[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            x = __builtin_convertvector (__builtin_convertvector (y, FloatQuad), Quad);
+        }
+
+        firstLeft[i] = static_cast<float> (x[0]);
+        firstRight[i] = static_cast<float> (x[1]);
+        secondLeft[i] = static_cast<float> (x[2]);
+        secondRight[i] = static_cast<float> (x[3]);
+    }
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        const std::array<ChannelState*, 4> lanes { &first[s]->state[0], &first[s]->state[1],
+                                                   &second[s]->state[0], &second[s]->state[1] };
+
+        for (size_t lane = 0; lane < lanes.size(); ++lane)
+        {
+            *lanes[lane] = { x1[s][lane], x2[s][lane], y1[s][lane], y2[s][lane] };
+            clearIfNotFinite (*lanes[lane]);
+        }
+    }
+
+    return true;
+}
+
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (state.size()));

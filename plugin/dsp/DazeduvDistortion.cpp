@@ -64,7 +64,9 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numSamples = buffer.getNumSamples();
 
-    lowSplit.splitBuffer (buffer);
+    // the curves take only the band above the low split, and the tone only the band below
+    // the tone split: the other bands are never computed
+    lowSplit.fillHighBand (buffer);
     copyBand (lowSplit.highBuffer, buffer);
 
     // the normalising tanh depends on the drive alone: once per block, not per sample
@@ -92,7 +94,7 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    toneSplit.splitBuffer (buffer);
+    toneSplit.fillLowBand (buffer);
     copyBand (toneSplit.lowBuffer, buffer);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)

@@ -15,6 +15,11 @@ public:
     /** Fills the two bands from the buffer and leaves the buffer as it was. */
     void splitBuffer (const juce::AudioBuffer<float>& buffer);
 
+    /** Fills one band only, for a caller that never reads the other; the other band's
+        filters then stand still. */
+    void fillLowBand (const juce::AudioBuffer<float>& buffer);
+    void fillHighBand (const juce::AudioBuffer<float>& buffer);
+
     juce::AudioBuffer<float> lowBuffer;
     juce::AudioBuffer<float> highBuffer;
     HighOrderFilter lowPass1;

@@ -328,3 +328,42 @@ TEST (SingleSplit, SeparatesBandsAndLeavesTheInputAlone)
     for (int i = 0; i < low.getNumSamples(); ++i)
         ASSERT_EQ (low.getSample (0, i), lowInput.getSample (0, i));
 }
+
+TEST (SingleSplit, BothBandsAtOnceEqualEachBandOnItsOwnToTheBit)
+{
+    // splitting runs the two bands' cascades side by side; each band alone runs its own
+    SingleSplit together, apart;
+
+    for (auto* split : { &together, &apart })
+    {
+        split->setSplitFrequency (600.0f);
+        split->init (spec (48000.0, 512));
+    }
+
+    auto input = noise (20000);
+    juce::Random random (3);
+    int blocks = 0;
+
+    for (int start = 0; start < input.getNumSamples(); ++blocks)
+    {
+        const auto length = juce::jmin (1 + random.nextInt (512), input.getNumSamples() - start);
+        const juce::AudioBuffer<float> block (input.getArrayOfWritePointers(), 2, start, length);
+
+        if (blocks == 20)
+            for (auto* split : { &together, &apart })
+                split->setSplitFrequency (2500.0f);
+
+        together.splitBuffer (block);
+        apart.fillLowBand (block);
+        apart.fillHighBand (block);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (together.lowBuffer.getSample (c, i), apart.lowBuffer.getSample (c, i)) << start + i;
+                ASSERT_EQ (together.highBuffer.getSample (c, i), apart.highBuffer.getSample (c, i)) << start + i;
+            }
+
+        start += length;
+    }
+}
