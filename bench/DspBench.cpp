@@ -122,12 +122,30 @@ BENCHMARK (SafetyLimiterOn)->Arg (64)->Arg (128)->Arg (512);
 
 namespace
 {
-    /** The whole plug-in at its default settings, as a host runs it. */
+    void setPlainValue (juce::AudioProcessor& processor, const juce::String& id, float plain)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+    }
+
+    /** The whole plug-in as a host runs it: at its default settings, or with everything
+        busy (the 5 s tail, the delay at full blend, full drive and Thicken wide). */
     void WholeProcessBlock (benchmark::State& state)
     {
         const auto rate = static_cast<double> (state.range (0));
         const auto blockSize = static_cast<int> (state.range (1));
         zavida::ZavidaAudioProcessor processor;
+
+        if (state.range (2) != 0)
+        {
+            setPlainValue (processor, "flavour_reverb_tail", 9.0f);
+            setPlainValue (processor, "flavour_delay_blend", 100.0f);
+            setPlainValue (processor, "control_drive", 100.0f);
+            setPlainValue (processor, "thicken_width", 200.0f);
+            setPlainValue (processor, "thicken_diffuse", 100.0f);
+        }
+
         processor.prepareToPlay (rate, blockSize);
 
         juce::MidiBuffer midi;
@@ -189,4 +207,5 @@ namespace
 }
 
 BENCHMARK (FlavourModuleFiveSecondTail)->Arg (64)->Arg (128)->Arg (512)->UseRealTime();
-BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 } })->UseRealTime();
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 }, { 0 } })->UseRealTime();
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 48000 }, { 64, 128 }, { 1 } })->UseRealTime();
