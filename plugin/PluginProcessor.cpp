@@ -9,6 +9,24 @@
 
 namespace zavida
 {
+    namespace
+    {
+        /** Offers every preset compiled into the plug-in: the default preset and the
+            factory presets beside it, which are all the .zere files among the resources. */
+        void addEmbeddedPresets (PresetManager& manager)
+        {
+            for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+            {
+                if (! juce::String (BinaryData::originalFilenames[i]).endsWith (zedavez::Constants::PRESET_EXTENSION))
+                    continue;
+
+                int size = 0;
+                const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+                manager.addBinaryPreset (data, static_cast<size_t> (size));
+            }
+        }
+    }
+
     ZavidaAudioProcessor::ZavidaAudioProcessor()
         : juce::AudioProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -21,7 +39,7 @@ namespace zavida
 
         presetManager = std::make_unique<PresetManager> (parameterManager, getPresetRootDirectory(),
                                                          zedavez::Constants::PRESET_EXTENSION);
-        presetManager->addBinaryPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
+        addEmbeddedPresets (*presetManager);
         presetManager->setUserDirectory (getPresetUserDirectory());
         reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, *presetManager, effect.flavourModule);
 

@@ -177,7 +177,8 @@ TEST (HostedEditor, ArrowsStepThroughThePresetsAndWrapRound)
             order.push_back (preset.name);
     }
 
-    ASSERT_EQ (order.size(), 3u);
+    // the two user presets beside everything compiled in
+    ASSERT_GE (order.size(), 3u);
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     EditorWindow window (*plugin, "Dazeduv");
@@ -186,7 +187,8 @@ TEST (HostedEditor, ArrowsStepThroughThePresetsAndWrapRound)
     ASSERT_NE (start, order.end());
     auto index = static_cast<size_t> (std::distance (order.begin(), start));
 
-    for (int step = 0; step < 4; ++step)
+    // once round the whole list and one step further
+    for (size_t step = 0; step <= order.size(); ++step)
     {
         window.click (nextButton);
         index = (index + 1) % order.size();

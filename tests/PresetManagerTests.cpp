@@ -17,6 +17,17 @@ using zavida::ZavidaAudioProcessor;
 
 namespace
 {
+    /** The presets a manager lists, less the factory presets beside the default: these
+        tests are about the folders, and FactoryPresetTests covers the factory set. */
+    std::vector<Preset> scannedAndDefault (const PresetManager& manager)
+    {
+        auto all = manager.getAllPresets();
+        all.erase (std::remove_if (all.begin(), all.end(), [] (const Preset& p)
+                                   { return std::holds_alternative<zavida::BinaryPreset> (p.source) && p.name != "Default Preset"; }),
+                   all.end());
+        return all;
+    }
+
     struct PresetEvents : PresetManager::Listener
     {
         void presetLoaded (const std::optional<Preset>& preset) override
@@ -87,7 +98,7 @@ namespace
         {
             std::vector<juce::String> names;
 
-            for (const auto& p : presets().getAllPresets())
+            for (const auto& p : scannedAndDefault (presets()))
                 names.push_back (p.category + "/" + p.name);
 
             return names;
@@ -227,7 +238,7 @@ TEST_F (PresetFolder, CopiesWithOneIdAreListedOnceUntilTheListedOneGoes)
     ASSERT_TRUE (root.getChildFile ("A/Original.zere").copyFileTo (root.getChildFile ("B/Copy.zere")));
     presets().updatePresets();
 
-    const auto all = presets().getAllPresets();
+    const auto all = scannedAndDefault (presets());
     ASSERT_EQ (all.size(), 2u);
     const auto& shown = all[0].id == id ? all[0] : all[1];
     const auto shownFile = std::get<juce::File> (shown.source);
@@ -236,7 +247,7 @@ TEST_F (PresetFolder, CopiesWithOneIdAreListedOnceUntilTheListedOneGoes)
     writePreset (root.getChildFile ("New.zere")); // the set of ids changes, so the list is rebuilt
     presets().updatePresets();
 
-    const auto after = presets().getAllPresets();
+    const auto after = scannedAndDefault (presets());
     ASSERT_EQ (after.size(), 3u);
     const auto survivor = std::find_if (after.begin(), after.end(), [&id] (const Preset& p) { return p.id == id; });
     ASSERT_NE (survivor, after.end());
@@ -255,12 +266,12 @@ TEST_F (PresetFolder, ARenamedFileShowsItsNewNameOnlyWhenTheIdsChangeAndStillLoa
 {
     writePreset (root.getChildFile ("Old name.zere"), 66.0f);
     presets().updatePresets();
-    const auto record = presets().getAllPresets()[1];
+    const auto record = scannedAndDefault (presets())[1];
     ASSERT_EQ (record.name, "Old name");
 
     root.getChildFile ("Old name.zere").moveFileTo (root.getChildFile ("New name.zere"));
     presets().updatePresets();
-    EXPECT_EQ (presets().getAllPresets()[1].name, "Old name");
+    EXPECT_EQ (scannedAndDefault (presets())[1].name, "Old name");
 
     writePreset (root.getChildFile ("Other.zere"));
     presets().updatePresets();
@@ -302,7 +313,7 @@ TEST_F (PresetFolder, EveryLoadPutsTheStateInPlaceBeforeTellingListeners)
     EXPECT_TRUE (presets().loadPreset (bytes.getData(), bytes.getSize()));
 
     parameters().setValue ("control_drive", 1.0f);
-    presets().loadPreset (presets().getAllPresets()[0]); // the embedded one, by its record
+    presets().loadPreset (scannedAndDefault (presets())[0]); // the embedded one, by its record
 
     using Seen = std::vector<std::pair<juce::String, float>>;
     EXPECT_EQ (watcher.seen, (Seen { { "Kick", 81.0f }, { "Stored Kick", 81.0f }, { "Default Preset", 50.0f } }));
@@ -345,7 +356,7 @@ TEST_F (PresetFolder, SavingWritesTheCurrentStateAndMakesItCurrent)
 
     processor.reset();
     ZavidaAudioProcessor fresh;
-    const auto all = fresh.getPresetManager().getAllPresets();
+    const auto all = scannedAndDefault (fresh.getPresetManager());
     ASSERT_EQ (all.size(), 2u);
     EXPECT_EQ (all[0].name, "Bright");
 }
@@ -466,15 +477,15 @@ TEST_F (PresetFolder, TheWatcherFollowsTheFolderAndTellsListenersOnTheMessageThr
     const auto registration = presets().addListener (events);
 
     writePreset (root.getChildFile ("Arrived.zere"));
-    EXPECT_EQ (presets().getAllPresets().size(), 1u); // nothing until the next rescan
+    EXPECT_EQ (scannedAndDefault (presets()).size(), 1u); // nothing until the next rescan
 
-    ASSERT_TRUE (runMessagesUntil ([this] { return presets().getAllPresets().size() == 2; }, 8000));
+    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 2; }, 8000));
     ASSERT_TRUE (runMessagesUntil ([&events] { return ! events.events.empty(); }, 1000));
     EXPECT_EQ (events.events, std::vector<juce::String> { "list" });
     EXPECT_TRUE (events.onMessageThread);
 
     root.getChildFile ("Arrived.zere").deleteFile();
-    ASSERT_TRUE (runMessagesUntil ([this] { return presets().getAllPresets().size() == 1; }, 8000));
+    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 1; }, 8000));
 }
 
 TEST_F (PresetFolder, DestroyingAnInstanceStopsARescanPromptly)

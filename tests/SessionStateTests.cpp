@@ -102,9 +102,12 @@ TEST (SessionState, ANewInstanceStartsWithTheEmbeddedDefaultPreset)
     EXPECT_TRUE (root.getChildFile ("User").isDirectory());
     EXPECT_EQ (processor.getPresetRootDirectory(), root);
 
+    // only what is compiled in: the default and the factory presets beside it
     const auto all = presets.getAllPresets();
-    ASSERT_EQ (all.size(), 1u);
-    EXPECT_TRUE (std::holds_alternative<zavida::BinaryPreset> (all[0].source));
+    ASSERT_FALSE (all.empty());
+
+    for (const auto& preset : all)
+        EXPECT_TRUE (std::holds_alternative<zavida::BinaryPreset> (preset.source)) << preset.name;
 
     // the embedded records that LFO data lacks are restored as the format says
     const auto* lfo = parameters.getLfoData ("control_drive");

@@ -71,7 +71,12 @@ TEST (PresetBrowser, FreshInstanceOffersFactoryAndThePinnedUserCategory)
 
     EXPECT_EQ (b.texts (0), (Names { "Factory", "User" }));
     EXPECT_EQ (b.texts (0, true), Names { "Factory" });
-    EXPECT_EQ (b.texts (1), Names { "Default Preset" });
+    // the default first, then the factory presets beside it by name
+    const auto factory = b.texts (1);
+    ASSERT_EQ (factory.size(), b.processor.getPresetManager().getAllPresets().size());
+    EXPECT_EQ (factory.front(), "Default Preset");
+    EXPECT_TRUE (std::is_sorted (factory.begin() + 1, factory.end(),
+                                 [] (const juce::String& x, const juce::String& y) { return x.compare (y) < 0; }));
     EXPECT_EQ (b.texts (1, true), Names { "Default Preset" });
     ASSERT_TRUE (b.combo.getShownPreset().has_value());
     EXPECT_EQ (b.combo.getShownPreset()->name, "Default Preset");

@@ -19,6 +19,25 @@ namespace
         { "bg_png", "bg.png", BinaryData::bg_png, BinaryData::bg_pngSize },
         { "bypass_icon_png", "bypass_icon.png", BinaryData::bypass_icon_png, BinaryData::bypass_icon_pngSize },
         { "plugin_logo_png", "plugin_logo.png", BinaryData::plugin_logo_png, BinaryData::plugin_logo_pngSize },
+        // the factory presets beside the default
+        { "Ambient_Wash_zere", "Ambient Wash.zere", BinaryData::Ambient_Wash_zere, BinaryData::Ambient_Wash_zereSize },
+        { "Amp_Edge_Guitar_zere", "Amp Edge Guitar.zere", BinaryData::Amp_Edge_Guitar_zere, BinaryData::Amp_Edge_Guitar_zereSize },
+        { "Bass_Grit_zere", "Bass Grit.zere", BinaryData::Bass_Grit_zere, BinaryData::Bass_Grit_zereSize },
+        { "Blooming_Cloud_zere", "Blooming Cloud.zere", BinaryData::Blooming_Cloud_zere, BinaryData::Blooming_Cloud_zereSize },
+        { "Crushed_Smear_zere", "Crushed Smear.zere", BinaryData::Crushed_Smear_zere, BinaryData::Crushed_Smear_zereSize },
+        { "Drum_Bus_Crunch_zere", "Drum Bus Crunch.zere", BinaryData::Drum_Bus_Crunch_zere, BinaryData::Drum_Bus_Crunch_zereSize },
+        { "Dub_Delay_zere", "Dub Delay.zere", BinaryData::Dub_Delay_zere, BinaryData::Dub_Delay_zereSize },
+        { "Ducked_Vocal_Delay_zere", "Ducked Vocal Delay.zere", BinaryData::Ducked_Vocal_Delay_zere, BinaryData::Ducked_Vocal_Delay_zereSize },
+        { "Gentle_Room_zere", "Gentle Room.zere", BinaryData::Gentle_Room_zere, BinaryData::Gentle_Room_zereSize },
+        { "Ghost_Echo_Pump_zere", "Ghost Echo Pump.zere", BinaryData::Ghost_Echo_Pump_zere, BinaryData::Ghost_Echo_Pump_zereSize },
+        { "Mix_Bus_Glue_zere", "Mix Bus Glue.zere", BinaryData::Mix_Bus_Glue_zere, BinaryData::Mix_Bus_Glue_zereSize },
+        { "Parallel_Drum_Smash_zere", "Parallel Drum Smash.zere", BinaryData::Parallel_Drum_Smash_zere, BinaryData::Parallel_Drum_Smash_zereSize },
+        { "Smear_Cloud_Send_zere", "Smear Cloud Send.zere", BinaryData::Smear_Cloud_Send_zere, BinaryData::Smear_Cloud_Send_zereSize },
+        { "Stereo_Widener_zere", "Stereo Widener.zere", BinaryData::Stereo_Widener_zere, BinaryData::Stereo_Widener_zereSize },
+        { "Tape_Echo_PingPong_zere", "Tape Echo Ping-Pong.zere", BinaryData::Tape_Echo_PingPong_zere, BinaryData::Tape_Echo_PingPong_zereSize },
+        { "Telephone_LoFi_Vocal_zere", "Telephone Lo-Fi Vocal.zere", BinaryData::Telephone_LoFi_Vocal_zere, BinaryData::Telephone_LoFi_Vocal_zereSize },
+        { "Warm_Vocal_zere", "Warm Vocal.zere", BinaryData::Warm_Vocal_zere, BinaryData::Warm_Vocal_zereSize },
+        { "Wide_Synth_zere", "Wide Synth.zere", BinaryData::Wide_Synth_zere, BinaryData::Wide_Synth_zereSize },
     };
 
     const std::vector<Entry> lineEntries {

@@ -311,11 +311,17 @@ namespace zavida
         for (const auto& candidate : candidates)
         {
             const auto value = candidate.getDataForType (field);
-            const auto seen = std::any_of (unique.begin(), unique.end(),
-                                           [&] (const Preset& p) { return p.getDataForType (field) == value; });
+            const auto seen = std::find_if (unique.begin(), unique.end(),
+                                            [&] (const Preset& p) { return p.getDataForType (field) == value; });
 
-            if (seen)
+            if (seen != unique.end())
+            {
+                // the entry loads what it stands for: an embedded preset, never a file that shares its name
+                if (isBinary (candidate) && ! isBinary (*seen))
+                    seen->source = candidate.source;
+
                 continue;
+            }
 
             auto entry = candidate;
 
@@ -505,6 +511,15 @@ namespace zavida
                 if (auto existing = getPresetFromStream (&input))
                     record.id = existing->id;
             }
+        }
+
+        {
+            // a file that took an embedded preset's identity would take its place in the list
+            const juce::ScopedLock lock (presetLock);
+            const auto found = presets.find (record.id);
+
+            if (found != presets.end() && isBinary (found->second))
+                record.id = juce::Uuid();
         }
 
         record.source = file;
