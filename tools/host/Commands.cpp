@@ -6,17 +6,19 @@
 #include "HostError.h"
 #include "HostState.h"
 #include "Levels.h"
+#include "ListingJson.h"
 #include "ParameterIds.h"
+#include "ParameterValueReader.h"
+#include "PendingPngFile.h"
 #include "PluginLoader.h"
+#include "PluginMeters.h"
+#include "PresetByName.h"
+#include "PresetList.h"
+#include "RenderPlot.h"
 #include "Renderer.h"
 #include "SteadyPlayHead.h"
 
-#include <MeterReadout.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-
 #include <thread>
-
-#include <PluginProcessor.h>
 
 namespace dazeduv::host
 {
@@ -83,20 +85,9 @@ namespace dazeduv::host
         }
 
         /** The plug-in's own meters at the end of the render, where it offers them. */
-        void printMeters (std::ostream& out, juce::AudioPluginInstance& instance)
+        void printMeters (std::ostream& out, const PluginMeters* meters)
         {
-            struct ComponentFinder : juce::ExtensionsVisitor
-            {
-                void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-                Steinberg::Vst::IComponent* component = nullptr;
-            } finder;
-
-            instance.getExtensions (finder);
-            IMeterReadout* meters = nullptr;
-
-            if (finder.component == nullptr
-                || finder.component->queryInterface (IMeterReadout::iid, reinterpret_cast<void**> (&meters)) != Steinberg::kResultOk
-                || meters == nullptr)
+            if (meters == nullptr)
                 return;
 
             const char* names[] { "control", "thicken", "flavour", "output" };
@@ -105,15 +96,14 @@ namespace dazeduv::host
                 line (out, juce::String ("meter ") + names[pair],
                       formatDecibels (meters->getPeakLevelLinear (2 * pair)) + " / " + formatDecibels (meters->getPeakLevelLinear (2 * pair + 1)) + " dBFS");
 
-            line (out, "reduction", "chop " + juce::String (meters->getGainReductionDb (0), 1) + " dB, duck "
-                                        + juce::String (meters->getGainReductionDb (1), 1) + " dB");
-            meters->release();
+            line (out, "reduction", "chop " + juce::String (meters->getGainReductionDb (PluginMeters::controlReduction), 1) + " dB, duck "
+                                        + juce::String (meters->getGainReductionDb (PluginMeters::duckReduction), 1) + " dB");
         }
 
         /** What was restored and set before the audio ran, for the report. */
         struct AppliedSettings
         {
-            juce::StringArray restored, changedValues, assignments;
+            juce::StringArray restored, notes, changedValues, assignments;
         };
 
         /** Restores the state and preset the options name, then sets the parameters they list. */
@@ -130,12 +120,24 @@ namespace dazeduv::host
             if (options.preset.has_value())
                 applied.restored.add ("preset: " + restorePresetFile (instance, *options.preset));
 
+            if (options.presetName.has_value())
+            {
+                const auto chosen = choosePresetByName (listPluginPresets().presets, *options.presetName);
+                restorePresetBytes (instance, presetBytes (chosen.preset), "preset: " + qualifiedPresetName (chosen.preset));
+
+                // the list names a file preset by its file, whatever name its metadata carries
+                applied.restored.add ("preset: " + chosen.preset.name + " (" + chosen.preset.category + ")");
+
+                if (chosen.note.isNotEmpty())
+                    applied.notes.add (chosen.note);
+            }
+
             if (! applied.restored.isEmpty())
                 applied.changedValues = valuesAwayFromDefaults (instance);
 
             for (const auto& assignment : options.parameters)
             {
-                auto& parameter = setParameterFromText (instance, assignment.id, assignment.valueText);
+                auto& parameter = assignParameter (instance, assignment.id, assignment.valueText);
                 applied.assignments.add (assignment.id + " = " + parameter.getText (parameter.getValue(), 1024));
             }
 
@@ -146,6 +148,9 @@ namespace dazeduv::host
         {
             for (const auto& item : applied.restored)
                 line (out, "restored", item);
+
+            for (const auto& note : applied.notes)
+                line (out, "note", note);
 
             for (const auto& value : applied.changedValues)
                 line (out, "value", value);
@@ -186,6 +191,12 @@ namespace dazeduv::host
     {
         const auto instance = loadPluginOrThrow (options.plugin);
         const auto description = instance->getPluginDescription();
+
+        if (options.json)
+        {
+            out << juce::JSON::toString (pluginListingJson (*instance)) << "\n";
+            return;
+        }
 
         line (out, "name", description.name);
         line (out, "manufacturer", description.manufacturerName);
@@ -236,6 +247,19 @@ namespace dazeduv::host
         }
 
         auto* automated = options.automate.has_value() ? &setParameterFromText (*instance, *options.automate, "0") : nullptr;
+
+        // read after every block, so the plot shows how the reduction moved
+        const auto meters = PluginMeters::of (*instance);
+        std::vector<ReductionSample> reductions;
+
+        if (options.plot.has_value() && meters != nullptr)
+            settings.afterBlock = [&reductions, &meters, rate = source.sampleRate] (juce::int64 position, int numSamples)
+            {
+                reductions.push_back ({ static_cast<double> (position + numSamples) / rate,
+                                        meters->getGainReductionDb (PluginMeters::controlReduction),
+                                        meters->getGainReductionDb (PluginMeters::duckReduction) });
+            };
+
         std::atomic<bool> rendering { true };
         std::thread automation;
 
@@ -276,11 +300,30 @@ namespace dazeduv::host
                 throw HostError ("cannot write the state to " + options.saveState->getFullPathName().toStdString());
         }
 
-        // Both files are complete before either takes its name.
+        // Every file is complete before any takes its name.
         PendingWavFile dryFile (options.dry, source.audio, source.sampleRate);
         PendingWavFile outputFile (options.output, processed, source.sampleRate);
+        std::optional<PendingPngFile> plotFile;
+
+        if (options.plot.has_value())
+        {
+            RenderPlotData plot;
+            plot.title = identityOf (*instance) + ", " + source.description + ", " + layoutText (options.layout);
+            plot.sampleRate = source.sampleRate;
+            plot.input = &source.audio;
+            plot.output = &processed;
+            plot.reduction = std::move (reductions);
+            plot.noReductionReason = instance->getPluginDescription().pluginFormatName == "VST3"
+                                         ? "no gain reduction: the plug-in offers no meter readout"
+                                         : "no gain reduction: the plug-in reports it to hosts only through VST3";
+            plotFile.emplace (*options.plot, drawRenderPlot (plot, options.plotWidth, options.plotHeight));
+        }
+
         dryFile.commit();
         outputFile.commit();
+
+        if (plotFile.has_value())
+            plotFile->commit();
 
         if (pendingState.has_value() && ! pendingState->overwriteTargetFileWithTemporary())
             throw HostError ("cannot write the state to " + options.saveState->getFullPathName().toStdString());
@@ -310,24 +353,32 @@ namespace dazeduv::host
             << juce::String ("RMS").paddedLeft (' ', 10) << "\n";
         printLevels (out, "in", source.audio);
         printLevels (out, "out", processed);
-        printMeters (out, *instance);
+        printMeters (out, meters.get());
         line (out, "output", options.output.getFullPathName());
         line (out, "dry", options.dry.getFullPathName());
+
+        if (options.plot.has_value())
+            line (out, "plot", options.plot->getFullPathName() + " (" + juce::String (options.plotWidth) + " x "
+                                   + juce::String (options.plotHeight) + ")");
 
         if (options.saveState.has_value())
             line (out, "state saved", options.saveState->getFullPathName());
     }
 
-    void listPresets (const HostOptions&, std::ostream& out)
+    void listPresets (const HostOptions& options, std::ostream& out)
     {
-        zavida::ZavidaAudioProcessor processor;
-        auto& manager = processor.getPresetManager();
-        const auto all = manager.getAllPresets();
+        const auto list = listPluginPresets();
 
-        line (out, "preset root", manager.getRootDirectory().getFullPathName());
-        line (out, "presets", juce::String (static_cast<int> (all.size())));
+        if (options.json)
+        {
+            out << juce::JSON::toString (presetListingJson (list)) << "\n";
+            return;
+        }
 
-        for (const auto& preset : all)
+        line (out, "preset root", list.root.getFullPathName());
+        line (out, "presets", juce::String (static_cast<int> (list.presets.size())));
+
+        for (const auto& preset : list.presets)
         {
             const auto* file = std::get_if<juce::File> (&preset.source);
             out << "  " << preset.name.paddedRight (' ', 31) << " " << preset.category.paddedRight (' ', 15) << " "

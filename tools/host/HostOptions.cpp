@@ -15,6 +15,7 @@ namespace dazeduv::host
             HostOptions& options;
             const juce::File& workingDirectory;
             std::optional<juce::File> dry;
+            bool plotSized = false;
         };
 
         struct OptionSpec
@@ -83,6 +84,32 @@ namespace dazeduv::host
             return { id, value };
         }
 
+        void parsePlotSize (HostOptions& options, const juce::String& option, const juce::String& text)
+        {
+            const auto parts = juce::StringArray::fromTokens (text.trim().toLowerCase(), "x", "");
+
+            if (parts.size() != 2 || ! parts[0].containsOnly ("0123456789") || ! parts[1].containsOnly ("0123456789")
+                || parts[0].isEmpty() || parts[1].isEmpty() || parts[0].length() > 5 || parts[1].length() > 5)
+                badValue (option, text, "is not a size WIDTHxHEIGHT (e.g. 320x200)");
+
+            const auto width = parts[0].getIntValue();
+            const auto height = parts[1].getIntValue();
+
+            if (width < 160 || height < 120 || width > 4000 || height > 4000)
+                badValue (option, text, "is outside 160x120..4000x4000");
+
+            options.plotWidth = width;
+            options.plotHeight = height;
+        }
+
+        juce::String presetNameArgument (const juce::String& option, const juce::String& text)
+        {
+            if (text.trim().isEmpty())
+                badValue (option, text, "is not a preset name (--list-presets shows the names)");
+
+            return text.trim();
+        }
+
         juce::File pathArgument (const ParseContext& context, const juce::String& text)
         {
             return context.workingDirectory.getChildFile (text);
@@ -110,16 +137,24 @@ namespace dazeduv::host
                   [] (ParseContext& c, const juce::String& v) { c.options.sampleRate = parseNumber ("--rate", v, 8000.0, 384000.0); } },
                 { "--seconds", "S", "length of the demo signal (default 4), or where to cut the input",
                   [] (ParseContext& c, const juce::String& v) { c.options.seconds = parseNumber ("--seconds", v, 0.001, 3600.0); } },
-                { "--set", "ID=VALUE", "set a parameter in its own units before rendering (repeatable)",
+                { "--set", "ID=VALUE", "set a parameter before rendering, as a number in its own units or one of its labels (repeatable; see below)",
                   [] (ParseContext& c, const juce::String& v) { c.options.parameters.push_back (parseAssignment ("--set", v)); } },
                 { "--preset", "FILE.zere", "load a preset file before rendering, as a host restores a session",
                   [] (ParseContext& c, const juce::String& v) { c.options.preset = pathArgument (c, v); } },
+                { "--preset-name", "NAME", "restore a preset the plug-in lists (--list-presets) by its name (see below)",
+                  [] (ParseContext& c, const juce::String& v) { c.options.presetName = presetNameArgument ("--preset-name", v); } },
                 { "--load-state", "FILE", "restore a host state saved with --save-state before rendering (before --preset)",
                   [] (ParseContext& c, const juce::String& v) { c.options.loadState = pathArgument (c, v); } },
                 { "--save-state", "FILE", "save the host state after rendering",
                   [] (ParseContext& c, const juce::String& v) { c.options.saveState = pathArgument (c, v); } },
                 { "--list-presets", nullptr, "print the presets the plug-in finds in its preset folders, render nothing",
                   [] (ParseContext& c, const juce::String&) { c.options.action = HostAction::listPresets; } },
+                { "--json", nullptr, "with --list or --list-presets: print JSON instead of the table",
+                  [] (ParseContext& c, const juce::String&) { c.options.json = true; } },
+                { "--plot", "FILE.png", "draw the render: input and output level over time, their spectra and the gain reduction",
+                  [] (ParseContext& c, const juce::String& v) { c.options.plot = pathArgument (c, v); } },
+                { "--plot-size", "WxH", "with --plot: the picture's size in pixels, 160x120 to 4000x4000 (default 800x600; below 480x360 a thumbnail)",
+                  [] (ParseContext& c, const juce::String& v) { parsePlotSize (c.options, "--plot-size", v); c.plotSized = true; } },
                 { "--tempo", "BPM", "tempo the host's play head reports (default: no play head)",
                   [] (ParseContext& c, const juce::String& v) { c.options.tempo = parseNumber ("--tempo", v, 1.0, 999.0); } },
                 { "--offline", nullptr, "render as a host bounces offline (non-realtime)",
@@ -165,7 +200,7 @@ namespace dazeduv::host
         options.plugin = home.getChildFile (".vst3/Dazeduv.vst3");
         options.output = workingDirectory.getChildFile (defaultOutputName);
 
-        ParseContext context { options, workingDirectory, {} };
+        ParseContext context { options, workingDirectory, {}, false };
 
         for (int i = 0; i < arguments.size(); ++i)
         {
@@ -213,10 +248,27 @@ namespace dazeduv::host
         if (options.until.has_value() && options.action != HostAction::screenshot)
             throw HostError ("--until only goes with --screenshot");
 
+        const auto lists = options.action == HostAction::list || options.action == HostAction::listPresets;
+
+        if (options.json && ! lists)
+            throw HostError ("--json only goes with --list or --list-presets");
+
+        if (options.plot.has_value() && options.action != HostAction::render)
+            throw HostError ("--plot only goes with a render (not with --list, --list-presets or --screenshot)");
+
+        if (context.plotSized && ! options.plot.has_value())
+            throw HostError ("--plot-size only goes with --plot");
+
+        if (options.preset.has_value() && options.presetName.has_value())
+            throw HostError ("--preset and --preset-name both choose a preset; give one of them");
+
         options.dry = context.dry.value_or (dryFileFor (options.output));
 
         if (options.dry == options.output)
             throw HostError ("--dry and --output name the same file: " + options.output.getFullPathName().toStdString());
+
+        if (options.plot == options.output || options.plot == options.dry)
+            throw HostError ("--plot names the same file as --output or --dry: " + options.plot->getFullPathName().toStdString());
 
         return options;
     }
@@ -224,13 +276,14 @@ namespace dazeduv::host
     juce::String usageText()
     {
         juce::String text;
-        text << "usage: dazeduv-host [--plugin PATH] --list\n"
-             << "       dazeduv-host --list-presets\n"
+        text << "usage: dazeduv-host [--plugin PATH] --list [--json]\n"
+             << "       dazeduv-host --list-presets [--json]\n"
              << "       dazeduv-host [--plugin PATH] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
              << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
              << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
-             << "                    [--load-state FILE] [--preset FILE.zere] [--save-state FILE]\n"
-             << "                    [--tempo BPM] [--offline] [--automate ID]\n"
+             << "                    [--load-state FILE] [--preset FILE.zere | --preset-name NAME]\n"
+             << "                    [--save-state FILE] [--tempo BPM] [--offline] [--automate ID]\n"
+             << "                    [--plot FILE.png [--plot-size WxH]]\n"
              << "       dazeduv-host --screenshot FILE.png [--scale S] [--until FILE] [the render options]\n\n"
              << "Hosts a VST3 or LV2 plug-in and renders audio through it: the given file, or a\n"
              << "demo signal of drum hits over a sustained chord. Writes the processed audio and\n"
@@ -241,6 +294,16 @@ namespace dazeduv::host
             const auto left = juce::String (spec.name) + (spec.valueName != nullptr ? " " + juce::String (spec.valueName) : juce::String());
             text << "  " << left.paddedRight (' ', 34) << spec.help << "\n";
         }
+
+        text << "\n--set takes a value as the parameter shows it: a number within its range, bare or\n"
+             << "with its unit (80, 80%, -6dB, 1500Hz, 1.5kHz, 1.5k), or for a choice or a switch one\n"
+             << "of its labels, letter case aside (a switch also takes On/Off and 1/0). Anything else,\n"
+             << "a number outside the range included, is refused; --list --json shows each\n"
+             << "parameter's range, unit and labels.\n\n"
+             << "--preset-name takes a name as --list-presets shows it, letter case aside. Where an\n"
+             << "embedded (factory) preset and preset files share the name, the embedded one is\n"
+             << "restored and the report names the files passed over; CATEGORY/NAME (e.g.\n"
+             << "\"User/Warm Pad\") picks by category as well.\n";
 
         return text;
     }

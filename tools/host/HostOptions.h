@@ -58,6 +58,10 @@ namespace dazeduv::host
         std::optional<juce::File> screenshot; // PNG of the editor window, taken while the signal plays
         std::optional<double> scale;          // the editor window's size as a multiple of 832 x 504
         std::optional<juce::File> until;     // keep the window open until this file exists
+        std::optional<juce::String> presetName; // a preset the plug-in lists, restored as --preset does
+        std::optional<juce::File> plot;       // PNG picture of the render
+        int plotWidth = 800, plotHeight = 600;
+        bool json = false;                    // --list and --list-presets print JSON
     };
 
     inline constexpr double defaultSampleRate = 48000.0;

@@ -107,13 +107,16 @@ namespace dazeduv::host
 
     juce::String restorePresetFile (juce::AudioPluginInstance& instance, const juce::File& preset)
     {
-        const auto bytes = readFile (preset, "preset file");
+        return restorePresetBytes (instance, readFile (preset, "preset file"), "preset file: " + preset.getFullPathName());
+    }
 
+    juce::String restorePresetBytes (juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes, const juce::String& what)
+    {
         juce::MemoryInputStream input (bytes, false);
         const auto record = zavida::PresetManager::getPresetFromStream (&input);
 
         if (! record.has_value())
-            throw HostError ("not a preset file: " + preset.getFullPathName().toStdString());
+            throw HostError ("not a " + what.toStdString());
 
         // a preset file and a state blob share their layout; the wrapper passes a state
         // without its own trailer on unchanged

@@ -23,6 +23,9 @@ namespace dazeduv::host
         does not start with a preset's metadata. */
     juce::String restorePresetFile (juce::AudioPluginInstance& instance, const juce::File& preset);
 
+    /** The same for a preset's bytes from elsewhere; what names them in the error. */
+    juce::String restorePresetBytes (juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes, const juce::String& what);
+
     /** Restores a host state blob saved from getStateInformation. Throws a HostError if the
         file is missing or holds no host state. */
     void loadHostState (juce::AudioPluginInstance& instance, const juce::File& file);

@@ -141,6 +141,9 @@ namespace dazeduv::host
             midi.clear();
             processor.processBlock (block, midi);
 
+            if (settings.afterBlock)
+                settings.afterBlock (position, blockLength);
+
             for (int channel = 0; channel < outputs; ++channel)
                 output.copyFrom (channel, position, scratch, channel, 0, blockLength);
 

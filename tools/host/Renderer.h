@@ -21,6 +21,10 @@ namespace dazeduv::host
             length, e.g. to move the play head along. */
         std::function<void (juce::int64 position, int numSamples)> beforeBlock;
 
+        /** Called after each block has been processed, with the same arguments, e.g. to
+            read the plug-in's meters. */
+        std::function<void (juce::int64 position, int numSamples)> afterBlock;
+
         /** Tells the plug-in it is bouncing rather than playing live. */
         bool offline = false;
     };

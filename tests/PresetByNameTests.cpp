@@ -1,0 +1,83 @@
+// Choosing a preset by the name --list-presets shows: letter case aside, the embedded
+// preset before files of the same name, CATEGORY/NAME to pick among them, and refusals
+// that say what to do.
+#include "TemporaryHome.h"
+
+#include <HostError.h>
+#include <PresetByName.h>
+
+#include <gtest/gtest.h>
+
+using namespace dazeduv::host;
+
+namespace
+{
+    const char embeddedBytes[] = "compiled in";
+
+    zavida::Preset embedded (const char* category, const char* name)
+    {
+        zavida::Preset preset;
+        preset.name = name;
+        preset.category = category;
+        preset.source = zavida::BinaryPreset { embeddedBytes, sizeof (embeddedBytes) };
+        return preset;
+    }
+
+    zavida::Preset file (const char* category, const char* name)
+    {
+        zavida::Preset preset;
+        preset.name = name;
+        preset.category = category;
+        preset.source = juce::File ("/presets").getChildFile (category).getChildFile (juce::String (name).replace ("/", "_") + ".zere");
+        return preset;
+    }
+
+    const std::vector<zavida::Preset> presets {
+        embedded ("Factory", "Ambient Wash"), embedded ("Factory", "Bass Grit"),
+        file ("User", "Ambient Wash"), file ("User", "Warm"), file ("Bass", "Warm"), file ("Drums", "Lo/Fi"),
+    };
+
+    /** "category/name (embedded or file)" of the choice and its note, or the refusal. */
+    juce::String choose (const char* request)
+    {
+        try
+        {
+            const auto chosen = choosePresetByName (presets, request);
+            const auto isFile = std::holds_alternative<juce::File> (chosen.preset.source);
+            return qualifiedPresetName (chosen.preset) + (isFile ? " (file)" : " (embedded)")
+                   + (chosen.note.isEmpty() ? juce::String() : "; " + chosen.note);
+        }
+        catch (const HostError& error)
+        {
+            return "refused: " + juce::String (error.what());
+        }
+    }
+}
+
+TEST (PresetByName, FindsTheOneMeantAndRefusesWhatNamesNoneOrSeveral)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "Bass Grit", "Factory/Bass Grit (embedded)" },
+        { "  bass grit ", "Factory/Bass Grit (embedded)" },
+        { "ambient wash", "Factory/Ambient Wash (embedded); the embedded preset; also of that name: "
+                          "User/Ambient Wash (/presets/User/Ambient Wash.zere), picked as --preset-name CATEGORY/NAME" },
+        { "User/Ambient Wash", "User/Ambient Wash (file)" },
+        { "bass/warm", "Bass/Warm (file)" },
+        { "Lo/Fi", "Drums/Lo/Fi (file)" },
+        { "Warm", "refused: --preset-name: 'Warm' names 2 presets: User/Warm (/presets/User/Warm.zere), Bass/Warm "
+                  "(/presets/Bass/Warm.zere); name one as CATEGORY/NAME, or load a file with --preset FILE" },
+        { "Factory/Warm", "refused: --preset-name: no preset is named 'Factory/Warm'; --list-presets shows the names" },
+        { "Nope", "refused: --preset-name: no preset is named 'Nope'; --list-presets shows the names" },
+    };
+
+    for (const auto& [request, expected] : cases)
+        EXPECT_EQ (choose (request), expected) << request;
+}
+
+TEST (PresetByName, ReadsTheBytesOfAnEmbeddedPresetAndRefusesAFileThatIsGone)
+{
+    const auto bytes = presetBytes (embedded ("Factory", "Bass Grit"));
+    EXPECT_EQ (bytes, juce::MemoryBlock (embeddedBytes, sizeof (embeddedBytes)));
+
+    EXPECT_THROW (presetBytes (file ("User", "Warm")), HostError);
+}
