@@ -18,13 +18,8 @@ using namespace dazeduv::host;
 
 namespace
 {
-    struct Format
-    {
-        const char* name;
-        juce::File (*bundle)();
-    };
-
-    const Format formats[] { { "VST3", TestPaths::builtBundle }, { "LV2", TestPaths::builtLv2Bundle } };
+    using Format = TestPaths::BundleFormat;
+    const auto& formats = TestPaths::bothBundles;
 
     std::unique_ptr<juce::AudioPluginInstance> loadFormat (const Format& format)
     {
@@ -269,4 +264,4 @@ TEST_P (HostedFormats, OpensThePluginsOwnWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothBundles, HostedFormats, ::testing::ValuesIn (formats),
-                          [] (const ::testing::TestParamInfo<Format>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<Format>& format) { return std::string (format.param.name); });

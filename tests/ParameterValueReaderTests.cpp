@@ -14,13 +14,8 @@ using namespace dazeduv::host;
 
 namespace
 {
-    struct Format
-    {
-        const char* name;
-        juce::File (*bundle)();
-    };
-
-    const Format formats[] { { "VST3", TestPaths::builtBundle }, { "LV2", TestPaths::builtLv2Bundle } };
+    using Format = TestPaths::BundleFormat;
+    const auto& formats = TestPaths::bothBundles;
 
     class ParameterValues : public ::testing::TestWithParam<Format>
     {
@@ -47,7 +42,9 @@ namespace
             catch (const HostError& error)
             {
                 if (parameter != nullptr)
+                {
                     EXPECT_EQ (parameter->getValue(), before) << id << "=" << text << " changed the value it refused";
+                }
 
                 return "refused: " + juce::String (error.what());
             }
@@ -122,4 +119,4 @@ TEST_P (ParameterValues, TakesWhatTheParameterShowsAndRefusesTheRestNamingWhatIt
 }
 
 INSTANTIATE_TEST_SUITE_P (BothBundles, ParameterValues, ::testing::ValuesIn (formats),
-                          [] (const ::testing::TestParamInfo<Format>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<Format>& format) { return std::string (format.param.name); });

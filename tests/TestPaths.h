@@ -12,4 +12,15 @@ namespace TestPaths
 
     /** The host tool this build made. */
     inline juce::File hostTool() { return juce::File (DAZEDUV_TEST_HOST_TOOL); }
+
+    /** One of the bundles, for tests that run through each. */
+    struct BundleFormat
+    {
+        const char* name;
+        juce::File (*bundle)();
+
+        bool isLv2() const { return juce::String (name) == "LV2"; }
+    };
+
+    inline constexpr BundleFormat bothBundles[] { { "VST3", builtBundle }, { "LV2", builtLv2Bundle } };
 }

@@ -81,22 +81,12 @@ namespace dazeduv::host
     }
 
     PendingWavFile::PendingWavFile (const juce::File& destinationFile, const juce::AudioBuffer<float>& audio, double sampleRate)
-        : destination (destinationFile)
+        : PendingFile (destinationFile)
     {
-        const auto path = destination.getFullPathName().toStdString();
-
-        if (destination.isDirectory())
-            throw HostError ("output path is a folder: " + path);
-
-        if (! destination.getParentDirectory().isDirectory())
-            throw HostError ("output folder does not exist: " + destination.getParentDirectory().getFullPathName().toStdString());
-
-        temporary = std::make_unique<juce::TemporaryFile> (destination, juce::TemporaryFile::useHiddenFile);
-
-        auto stream = temporary->getFile().createOutputStream();
+        auto stream = getTemporaryFile().createOutputStream();
 
         if (stream == nullptr)
-            throw HostError ("cannot write in " + destination.getParentDirectory().getFullPathName().toStdString());
+            throw HostError ("cannot write in " + folderPath());
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
@@ -113,16 +103,6 @@ namespace dazeduv::host
         writer.reset(); // finishes the header and closes the file
 
         if (! written)
-            throw HostError ("failed writing " + path + " (disk full?)");
-    }
-
-    PendingWavFile::~PendingWavFile() = default;
-
-    void PendingWavFile::commit()
-    {
-        if (temporary == nullptr || ! temporary->overwriteTargetFileWithTemporary())
-            throw HostError ("cannot move the finished file into place: " + destination.getFullPathName().toStdString());
-
-        temporary.reset();
+            throw HostError ("failed writing " + destinationPath() + " (disk full?)");
     }
 }

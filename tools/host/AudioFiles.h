@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PendingFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -26,18 +28,9 @@ namespace dazeduv::host
         Until then it lives in a temporary file beside the destination, which
         is removed if the object goes away uncommitted: a failed run leaves
         nothing that looks like a result. */
-    class PendingWavFile
+    class PendingWavFile : public PendingFile
     {
     public:
         PendingWavFile (const juce::File& destination, const juce::AudioBuffer<float>& audio, double sampleRate);
-        ~PendingWavFile();
-
-        void commit();
-
-        const juce::File& getDestination() const noexcept { return destination; }
-
-    private:
-        juce::File destination;
-        std::unique_ptr<juce::TemporaryFile> temporary;
     };
 }

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "PendingFile.h"
 
-#include <memory>
+#include <juce_graphics/juce_graphics.h>
 
 namespace dazeduv::host
 {
-    /** A PNG that only appears under its name once commit() is called, like a
-        PendingWavFile: it is written beside the destination under a hidden name, and
-        removed if the object goes away uncommitted. */
-    class PendingPngFile
+    /** A PNG that only appears under its name once commit() is called. */
+    class PendingPngFile : public PendingFile
     {
     public:
         PendingPngFile (const juce::File& destination, const juce::Image& image);
-        ~PendingPngFile();
-
-        void commit();
-
-    private:
-        juce::File destination;
-        std::unique_ptr<juce::TemporaryFile> temporary;
     };
 }
