@@ -1,10 +1,11 @@
-// What the plug-in window costs while it sits open: the meters' timers run and read
-// silence, nothing else happens. "core_percent" is the process's CPU time over the
+// What the plug-in window costs while it sits open: the meters read silence at every
+// frame, nothing else happens. "core_percent" is the process's CPU time over the
 // wall time the message loop ran. The loop waits for events as a host's does (it does
 // not poll). "message_thread_percent" is the message thread's own share: the drawing
 // and the meters' work; the rest is the framework's timer thread, which an empty
 // window keeps busy as well. The reference is an empty window of the same size on the
-// same display, in the same run.
+// same display, in the same run: the plug-in window is drawn at scale 1 (832 x 504),
+// whatever the display's size, and "width" and "height" show that it was.
 #include <EditorWindow.h>
 #include <PluginEditor.h>
 #include <XScreen.h>
@@ -80,6 +81,8 @@ namespace
 
         state.counters["core_percent"] = 100.0 * cpuSeconds / wallSeconds;
         state.counters["message_thread_percent"] = 100.0 * threadSeconds / wallSeconds;
+        state.counters["width"] = window.getWidth();
+        state.counters["height"] = window.getHeight();
         window.removeFromDesktop();
     }
 
@@ -90,10 +93,22 @@ namespace
         measureIdle (state, window);
     }
 
+    /** The empty window while a processor exists: what the processor's own timers cost
+        with no editor open, apart from what the editor adds. */
+    void BM_IdleWindowBesideProcessor (benchmark::State& state)
+    {
+        static const juce::ScopedJuceInitialiser_GUI gui;
+        const zavida::ZavidaAudioProcessor processor;
+        EmptyWindow window;
+        measureIdle (state, window);
+    }
+
     void BM_IdlePluginWindow (benchmark::State& state)
     {
         static const juce::ScopedJuceInitialiser_GUI gui;
         zavida::ZavidaAudioProcessor processor;
+        // the window otherwise takes its size from the display's
+        processor.getParameterManager().getState().setProperty (juce::Identifier (Config::Constants::SCALE_FACTOR_ID), 1.0, nullptr);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         measureIdle (state, *editor);
         processor.editorBeingDeleted (editor.get());
@@ -101,4 +116,5 @@ namespace
 }
 
 BENCHMARK (BM_IdleWindowReference)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdleWindowBesideProcessor)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_IdlePluginWindow)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -77,6 +77,9 @@ public:
 
     juce::Array<juce::Component*> controlComponents, thickenComponents, flavourComponents;
 
+    // the meters' frames follow the refreshes of the window that shows them
+    zavida::DisplayFramePacer meterFramePacer { *this };
+
 private:
     using KnobRow = std::vector<std::pair<Knob*, ValueLabel*>>;
     struct Module

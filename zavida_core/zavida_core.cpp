@@ -14,6 +14,8 @@
 #include "gui/Buttons.cpp"
 #include "gui/SliderAttachedLabel.cpp"
 #include "gui/TextEditorBase.cpp"
+#include "gui/FrameClock.cpp"
+#include "gui/DisplayFramePacer.cpp"
 #include "gui/Meters.cpp"
 #include "gui/ViewportBase.cpp"
 #include "gui/PresetBrowserBase.cpp"

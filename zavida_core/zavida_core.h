@@ -48,6 +48,8 @@
 #include "gui/Buttons.h"
 #include "gui/SliderAttachedLabel.h"
 #include "gui/TextEditorBase.h"
+#include "gui/FrameClock.h"
+#include "gui/DisplayFramePacer.h"
 #include "gui/Meters.h"
 #include "gui/ViewportBase.h"
 #include "gui/PresetBrowserBase.h"

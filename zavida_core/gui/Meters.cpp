@@ -3,16 +3,14 @@ namespace zavida
     MonoMeterBase::MonoMeterBase (ZavidaPluginProcessor& p, int i)
         : processor (p), index (i)
     {
-        startTimer (refreshTimerId, static_cast<int> (1000.0f / refreshRate));
         level.reset (static_cast<int> (refreshRate));
         level.setTargetValue (0.0f);
+        clock->addListener (this);
     }
 
     MonoMeterBase::~MonoMeterBase()
     {
-        stopTimer (refreshTimerId);
-        stopTimer (peakHoldTimerId);
-        stopTimer (clipHoldTimerId);
+        clock->removeListener (this);
     }
 
     void MonoMeterBase::resized()
@@ -29,45 +27,87 @@ namespace zavida
         meterArea = { 0.0f, c + gap, w, juce::jmax (0.0f, h - c - gap) };
     }
 
+    bool MonoMeterBase::isTimerRunning (int timerId) const noexcept
+    {
+        switch (timerId)
+        {
+            case refreshTimerId:  return clock->isRunning();
+            case peakHoldTimerId: return peakHoldLeftMs > 0.0;
+            case clipHoldTimerId: return clipHoldLeftMs > 0.0;
+            default:              return false;
+        }
+    }
+
+    int MonoMeterBase::getTimerInterval (int timerId) const noexcept
+    {
+        if (! isTimerRunning (timerId))
+            return 0;
+
+        return timerId == refreshTimerId ? FrameClock::frameIntervalMs : static_cast<int> (holdMs);
+    }
+
     void MonoMeterBase::timerCallback (int timerId)
     {
         switch (timerId)
         {
-            case refreshTimerId:
-                repaint();
-                break;
-
-            case peakHoldTimerId:
-                peakActive = false;
-                peakLevel = 0.0f;
-                stopTimer (peakHoldTimerId);
-                break;
-
-            case clipHoldTimerId:
-                clipActive = false;
-                stopTimer (clipHoldTimerId);
-                break;
-
-            default:
-                break;
+            case refreshTimerId:  repaint(); break;
+            case peakHoldTimerId: endPeakHold(); break;
+            case clipHoldTimerId: endClipHold(); break;
+            default:              break;
         }
+    }
+
+    void MonoMeterBase::endPeakHold()
+    {
+        peakActive = false;
+        peakLevel = 0.0f;
+        peakHoldLeftMs = 0.0;
+        repaint();
+    }
+
+    void MonoMeterBase::endClipHold()
+    {
+        clipActive = false;
+        clipHoldLeftMs = 0.0;
+        repaint();
+    }
+
+    void MonoMeterBase::frameAdvanced (double elapsedMs)
+    {
+        const auto runsOut = [elapsedMs] (double& left) { return left > 0.0 && (left -= elapsedMs) <= 0.0; };
+
+        if (runsOut (peakHoldLeftMs))
+            endPeakHold();
+
+        if (runsOut (clipHoldLeftMs))
+            endClipHold();
+
+        // The level only ever falls towards the floor, so a still bar rests on it, and
+        // only a higher reading moves it (and the marker and clip light with it).
+        if (level.isSmoothing() || readNormalisedLevel() > level.getCurrentValue())
+            repaint();
+    }
+
+    float MonoMeterBase::readNormalisedLevel()
+    {
+        if (! isEnabled())
+            return 0.0f;
+
+        const auto peak = processor.getPeakLevelLinear (index);
+
+        // log10 (0) is minus infinity, which the clamp turns into the floor
+        const auto db = juce::jlimit (range.start, range.end, 20.0f * std::log10 (std::abs (peak)));
+        return juce::jlimit (0.0f, 1.0f, (db - range.start) / (range.end - range.start));
     }
 
     float MonoMeterBase::updateLevel()
     {
-        auto peak = processor.getPeakLevelLinear (index);
-
-        if (! isEnabled())
-            peak = 0.0f;
-
-        // log10 (0) is minus infinity, which the clamp turns into the floor
-        const auto db = juce::jlimit (range.start, range.end, 20.0f * std::log10 (std::abs (peak)));
-        const auto u = juce::jlimit (0.0f, 1.0f, (db - range.start) / (range.end - range.start));
+        const auto u = readNormalisedLevel();
 
         if (u >= 1.0f)
         {
             clipActive = true;
-            startTimer (clipHoldTimerId, static_cast<int> (holdMs));
+            clipHoldLeftMs = holdMs;
         }
 
         if (u > level.getCurrentValue())
@@ -83,7 +123,7 @@ namespace zavida
         {
             peakActive = true;
             maxLevel = u;
-            startTimer (peakHoldTimerId, static_cast<int> (holdMs));
+            peakHoldLeftMs = holdMs;
         }
 
         return level.getNextValue();
@@ -119,12 +159,12 @@ namespace zavida
     GainReductionMeterBase::GainReductionMeterBase (ZavidaPluginProcessor& p, int i)
         : processor (p), index (i)
     {
-        startTimer (33);
+        clock->addListener (this);
     }
 
     GainReductionMeterBase::~GainReductionMeterBase()
     {
-        stopTimer();
+        clock->removeListener (this);
     }
 
     float GainReductionMeterBase::readAmount() const
@@ -133,5 +173,25 @@ namespace zavida
             return 0.0f;
 
         return juce::jlimit (0.0f, 1.0f, std::abs (processor.getGainReductionDb (index)) / maxReductionDb);
+    }
+
+    float GainReductionMeterBase::updateAmount()
+    {
+        const auto amount = readAmount();
+        shownAlpha = alphaFor (amount);
+        return amount;
+    }
+
+    juce::uint8 GainReductionMeterBase::alphaFor (float amount) noexcept
+    {
+        return amount >= 1.0f ? juce::uint8 (255)
+             : amount <= 0.0f ? juce::uint8 (0)
+                              : static_cast<juce::uint8> (juce::roundToInt (amount * 255.0f));
+    }
+
+    void GainReductionMeterBase::frameAdvanced (double)
+    {
+        if (alphaFor (readAmount()) != shownAlpha)
+            repaint();
     }
 }

@@ -2,12 +2,12 @@
 
 namespace zavida
 {
-    /** A thin vertical peak meter that polls the processor about 30 times a second:
-        the bar jumps up to each new level and falls to the floor in 30 frames, a
-        marker holds the last upward jump and a clip light the last full-scale level,
-        each for two seconds. */
+    /** A thin vertical peak meter on the shared frame clock's 30 frames a second: the
+        bar jumps up to each new level and falls to the floor in 30 frames, a marker
+        holds the last upward jump and a clip light the last full-scale level, each for
+        two seconds. A frame with nothing new to show draws nothing. */
     class MonoMeterBase : public juce::Component,
-                          public juce::MultiTimer
+                          private FrameClock::Listener
     {
     public:
         enum ColourIds : int
@@ -18,6 +18,8 @@ namespace zavida
             clipColourId = zavida::WidgetColourIds::meterClipColourId
         };
 
+        /** The refresh and the two holds, each of which can be asked about like a timer
+            of the meter's own; all of them run on the shared clock. */
         enum TimerIds : int
         {
             refreshTimerId = 0,
@@ -30,7 +32,13 @@ namespace zavida
 
         void paint (juce::Graphics&) override;
         void resized() override;
-        void timerCallback (int timerId) override;
+        void enablementChanged() override { repaint(); }
+        void colourChanged() override { repaint(); }
+
+        bool isTimerRunning (int timerId) const noexcept;
+        int getTimerInterval (int timerId) const noexcept;
+        /** Does now what the refresh or the end of a hold does when its time comes. */
+        void timerCallback (int timerId);
 
         bool isClipActive() const noexcept { return clipActive; }
         bool isPeakActive() const noexcept { return peakActive; }
@@ -61,22 +69,42 @@ namespace zavida
         float maxLevel = 0.0f;
 
     private:
+        void frameAdvanced (double elapsedMs) override;
+        /** The processor's level on the meter's scale, 0 to 1; 0 while disabled. */
+        float readNormalisedLevel();
+        void endPeakHold();
+        void endClipHold();
+
+        juce::SharedResourcePointer<FrameClock> clock;
+        // time left of each hold; a hold runs while its time is above zero
+        double peakHoldLeftMs = 0.0;
+        double clipHoldLeftMs = 0.0;
+
         JUCE_DECLARE_NON_COPYABLE (MonoMeterBase)
     };
 
-    /** A dot that shows how much gain reduction a compressor applies. */
+    /** A dot that shows how much gain reduction a compressor applies, redrawn on the
+        shared frame clock when its opacity would change. */
     class GainReductionMeterBase : public juce::Component,
-                                   public juce::Timer
+                                   private FrameClock::Listener
     {
     public:
         GainReductionMeterBase (ZavidaPluginProcessor& processor, int index);
         ~GainReductionMeterBase() override;
 
-        void timerCallback() override { repaint(); }
+        void enablementChanged() override { repaint(); }
+        void colourChanged() override { repaint(); }
 
     protected:
         /** The reduction as a fraction of the full scale, 0 while disabled. */
         float readAmount() const;
+
+        /** Reads the amount for painting and remembers the opacity it gives, so that
+            frames in which the opacity stays the same draw nothing. */
+        float updateAmount();
+
+        /** The indicator's opacity for an amount. */
+        static juce::uint8 alphaFor (float amount) noexcept;
 
         float maxReductionDb = 30.0f;
         ZavidaPluginProcessor& processor;
@@ -84,6 +112,11 @@ namespace zavida
         float rangeDb = 30.0f;
 
     private:
+        void frameAdvanced (double elapsedMs) override;
+
+        juce::SharedResourcePointer<FrameClock> clock;
+        int shownAlpha = -1;   // none yet
+
         JUCE_DECLARE_NON_COPYABLE (GainReductionMeterBase)
     };
 }

@@ -422,15 +422,12 @@ namespace zedavez
 
     void GainReductionMeter::paint (juce::Graphics& g)
     {
-        amount = readAmount();
+        amount = updateAmount();
 
         g.setColour (findColour (backgroundColourId, true));
         fillDot (g);
 
-        const auto alpha = amount >= 1.0f ? juce::uint8 (255)
-                         : amount <= 0.0f ? juce::uint8 (0)
-                                          : static_cast<juce::uint8> (juce::roundToInt (amount * 255.0f));
-        g.setColour (findColour (indicatorColourId, true).withAlpha (alpha));
+        g.setColour (findColour (indicatorColourId, true).withAlpha (alphaFor (amount)));
         fillDot (g);
     }
 }
