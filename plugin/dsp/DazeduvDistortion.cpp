@@ -73,28 +73,24 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     const auto a = driveGain;
     const auto tanhOfA = std::tanh (a);
 
-    // the curves four samples at a time, through the four-lane tanh
+    // the curves two samples at a time, through the two-lane tanh
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; i += 4)
+        for (int i = 0; i < numSamples; i += 2)
         {
-            const auto count = juce::jmin (4, numSamples - i);
-            double values[4] {};
+            const auto hasSecond = i + 1 < numSamples;
+            auto first = static_cast<double> (samples[i]) / 2.0;
+            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 2.0 : 0.0;
+            pairTanh (first, second);
+            first = a * (shapeScale * first);
+            second = a * (shapeScale * second);
+            pairTanh (first, second);
+            samples[i] = static_cast<float> (first / tanhOfA);
 
-            for (int k = 0; k < count; ++k)
-                values[k] = static_cast<double> (samples[i + k]) / 2.0;
-
-            quadTanh (values);
-
-            for (auto& value : values)
-                value = a * (shapeScale * value);
-
-            quadTanh (values);
-
-            for (int k = 0; k < count; ++k)
-                samples[i + k] = static_cast<float> (values[k] / tanhOfA);
+            if (hasSecond)
+                samples[i + 1] = static_cast<float> (second / tanhOfA);
         }
     }
 
@@ -105,18 +101,16 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; i += 4)
+        for (int i = 0; i < numSamples; i += 2)
         {
-            const auto count = juce::jmin (4, numSamples - i);
-            double values[4] {};
+            const auto hasSecond = i + 1 < numSamples;
+            auto first = static_cast<double> (samples[i]) / 4.0;
+            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 4.0 : 0.0;
+            pairTanh (first, second);
+            samples[i] = static_cast<float> (shapeScale * first);
 
-            for (int k = 0; k < count; ++k)
-                values[k] = static_cast<double> (samples[i + k]) / 4.0;
-
-            quadTanh (values);
-
-            for (int k = 0; k < count; ++k)
-                samples[i + k] = static_cast<float> (shapeScale * values[k]);
+            if (hasSecond)
+                samples[i + 1] = static_cast<float> (shapeScale * second);
         }
     }
 

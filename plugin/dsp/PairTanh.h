@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstddef>
 
 #if defined (__x86_64__) && defined (__GLIBC__)
  #include <emmintrin.h>
@@ -29,10 +28,3 @@ inline void pairTanh (double& first, double& second) noexcept
     second = std::tanh (second);
    #endif
 }
-
-/** The hyperbolic tangent of four doubles at once, in place. Where the processor has
-    AVX2, the C library's four-lane tanh runs them; elsewhere two pairs. Which of the two
-    runs is chosen once, so within one machine a value's result never depends on its
-    neighbours or on where a block ends; the two agree to within one unit in the last
-    place of a double (tested), far below a float's resolution. */
-void quadTanh (double* values) noexcept;

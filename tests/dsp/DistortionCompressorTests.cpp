@@ -191,28 +191,3 @@ TEST (PairTanh, StaysWithinAFewUnitsInTheLastPlaceOfTanhAndIgnoresItsNeighbour)
     EXPECT_LE (worstUlps, 8.0);
     std::cout << "two-lane tanh: worst error " << worstUlps << " ulp of std::tanh\n";
 }
-
-TEST (PairTanh, FourLanesAgreeWithTwoWithinAUnitAndIgnoreTheirNeighbours)
-{
-    double worstUlps = 0.0;
-
-    for (double x = -4000.0; x <= 4000.0; x += 0.00131)
-    {
-        for (const auto argument : { x, x * 1.0e-3, x * 1.0e-6 })
-        {
-            double four[4] { argument, 0.25, -7.0, 1.0e-9 };
-            double shifted[4] { -3.0, 2.0, 5.0e-4, argument };
-            quadTanh (four);
-            quadTanh (shifted);
-            ASSERT_EQ (four[0], shifted[3]) << argument;
-
-            auto first = argument, second = 0.0;
-            pairTanh (first, second);
-            const auto ulp = std::nextafter (std::abs (first), 2.0) - std::abs (first);
-            worstUlps = std::max (worstUlps, std::abs (four[0] - first) / ulp);
-        }
-    }
-
-    EXPECT_LE (worstUlps, 1.0);
-    std::cout << "four-lane tanh: worst difference from the two-lane one " << worstUlps << " ulp\n";
-}
