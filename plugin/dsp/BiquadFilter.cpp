@@ -181,11 +181,6 @@ namespace
         typedef float Narrow __attribute__ ((vector_size (8)));
     };
 
-    template <> struct LaneVectors<4>
-    {
-        typedef double Wide __attribute__ ((vector_size (32)));
-        typedef float Narrow __attribute__ ((vector_size (16)));
-    };
 }
 
 template <size_t numCascades>
@@ -265,19 +260,6 @@ void BiquadFilter::processCascade (BiquadFilter* const* sections, size_t count, 
     BiquadFilter* const* const cascades[] { sections };
     float* const channels[] { left, right };
     runCascadesSideBySide<1> (cascades, channels, count, numSamples);
-}
-
-bool BiquadFilter::processCascadePair (BiquadFilter* const* first, float* firstLeft, float* firstRight,
-                                      BiquadFilter* const* second, float* secondLeft, float* secondRight,
-                                      size_t count, int numSamples) noexcept
-{
-    if (count > mostSectionsSideBySide)
-        return false;
-
-    BiquadFilter* const* const cascades[] { first, second };
-    float* const channels[] { firstLeft, firstRight, secondLeft, secondRight };
-    runCascadesSideBySide<2> (cascades, channels, count, numSamples);
-    return true;
 }
 
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)

@@ -61,14 +61,6 @@ public:
         section computes and rounds exactly as its own processBuffer would. */
     static void processCascade (BiquadFilter* const* sections, size_t count, float* left, float* right, int numSamples) noexcept;
 
-    /** Two cascades of the same length over two stereo blocks, in one loop: their four
-        feedback chains overlap. Each lane computes exactly what processCascade() computes
-        for its own cascade. Returns false, leaving everything alone, for lengths that
-        differ or exceed six. */
-    static bool processCascadePair (BiquadFilter* const* first, float* firstLeft, float* firstRight,
-                                    BiquadFilter* const* second, float* secondLeft, float* secondRight,
-                                    size_t count, int numSamples) noexcept;
-
 private:
     struct ChannelState
     {

@@ -55,29 +55,6 @@ void SingleSplit::runInSeries (HighOrderFilter& first, HighOrderFilter& second, 
 
 void SingleSplit::splitBuffer (const juce::AudioBuffer<float>& buffer)
 {
-    // both bands steady: their cascades run side by side in one loop
-    if (buffer.getNumChannels() == 2 && buffer.getNumSamples() <= preparedBlockSize)
-    {
-        std::array<BiquadFilter*, 2 * HighOrderFilter::numSections> low {}, high {};
-        size_t lowCount = 0, highCount = 0;
-
-        if (lowPass1.appendSteadySections (low, lowCount) && lowPass2.appendSteadySections (low, lowCount)
-            && highPass1.appendSteadySections (high, highCount) && highPass2.appendSteadySections (high, highCount)
-            && lowCount == highCount)
-        {
-            lowBuffer.makeCopyOf (buffer, true);
-            highBuffer.makeCopyOf (buffer, true);
-
-            if (BiquadFilter::processCascadePair (low.data(), lowBuffer.getWritePointer (0), lowBuffer.getWritePointer (1),
-                                                  high.data(), highBuffer.getWritePointer (0), highBuffer.getWritePointer (1),
-                                                  lowCount, buffer.getNumSamples()))
-            {
-                highBuffer.applyGain (-1.0f);
-                return;
-            }
-        }
-    }
-
     fillLowBand (buffer);
     fillHighBand (buffer);
 }
