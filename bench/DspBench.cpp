@@ -7,6 +7,7 @@
 #include <ReverbTails.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <SafetyLimiter.h>
 #include <benchmark/benchmark.h>
 
@@ -129,6 +130,14 @@ namespace
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
     }
 
+    double processCpuSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + 1.0e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    }
+
     /** The whole plug-in as a host runs it: at its default settings, or with everything
         busy (the 5 s tail, the delay at full blend, full drive and Thicken wide). */
     void WholeProcessBlock (benchmark::State& state)
@@ -161,6 +170,7 @@ namespace
         }
 
         double worstBlockSeconds = 0.0;
+        const auto processCpuBefore = processCpuSeconds();
 
         for (auto _ : state)
         {
@@ -175,6 +185,11 @@ namespace
                                                                                       | benchmark::Counter::kInvert);
         state.counters["worst_block_us"] = worstBlockSeconds * 1.0e6;
         state.counters["worst_of_realtime"] = worstBlockSeconds / (blockSize / rate);
+
+        // every thread's CPU, the convolvers' workers included: the audio thread's own
+        // time depends on whether a worker or the audio thread did a tail's job
+        state.counters["process_cpu_per_audio_s"] = (processCpuSeconds() - processCpuBefore)
+                                                    / (static_cast<double> (state.iterations()) * blockSize / rate);
     }
 }
 

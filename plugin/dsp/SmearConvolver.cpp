@@ -58,21 +58,22 @@ void SmearConvolver::processBuffer (juce::AudioBuffer<float>& buffer)
 
     const auto silentDetector = detectorCopy.hasBeenCleared();
 
-    for (int c = 0; c < numChannels; ++c)
+    // one detector for every channel: its peak is found once per sample
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int j = 0; j < numSamples; ++j)
     {
-        auto* samples = buffer.getWritePointer (c);
-        auto& level = envelope[static_cast<size_t> (c)];
+        auto peak = 0.0f;
 
-        for (int j = 0; j < numSamples; ++j)
+        if (! silentDetector)
+            for (int d = 0; d < detectorChannels; ++d)
+                peak = juce::jmax (peak, std::abs (detectorCopy.getReadPointer (d)[j]));
+
+        for (int c = 0; c < numChannels; ++c)
         {
-            auto peak = 0.0f;
-
-            if (! silentDetector)
-                for (int d = 0; d < detectorChannels; ++d)
-                    peak = juce::jmax (peak, std::abs (detectorCopy.getSample (d, j)));
-
+            auto& level = envelope[static_cast<size_t> (c)];
             level = peak + (level - peak) * (peak > level ? attackCoeff : releaseCoeff);
-            samples[j] *= level;
+            channels[c][j] *= level;
         }
     }
 }
