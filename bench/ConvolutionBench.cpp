@@ -302,7 +302,7 @@ namespace
 
                 for (std::size_t k = 0; k < parts; ++k)
                     fftconvolver::complexMultiplyAdd (sum.re (0), sum.im (0), inputSpectra.re (k), inputSpectra.im (k),
-                                                      irSpectra.re (k), irSpectra.im (k), sum.paddedBins());
+                                                      irSpectra.re (k), irSpectra.im (k), sum.numBins());
 
                 fft.ifft (time.get(), sum.re (0), sum.im (0));
             }

@@ -101,7 +101,8 @@ void FFTConvolver::sumOlderPartitions()
 {
     // Partition k meets the block gathered k blocks ago, which sits k slots after the
     // current one in the ring.
-    const auto padded = olderSum.paddedBins();
+    // only the transform's own bins: for short partitions the padding is a fifth of the work
+    const auto bins = olderSum.numBins();
     olderSum.clear();
 
     for (std::size_t k = 1; k < numPartitions; ++k)
@@ -109,7 +110,7 @@ void FFTConvolver::sumOlderPartitions()
         const auto slot = (currentSpectrum + k) % numPartitions;
         complexMultiplyAdd (olderSum.re (0), olderSum.im (0),
                             inputSpectra.re (slot), inputSpectra.im (slot),
-                            irSpectra.re (k), irSpectra.im (k), padded);
+                            irSpectra.re (k), irSpectra.im (k), bins);
     }
 
     olderPartitionsSummed = true;
@@ -125,7 +126,7 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         return;
     }
 
-    const auto padded = convolved.paddedBins();
+    const auto bins = convolved.numBins();
     std::size_t done = 0;
 
     while (done < len)
@@ -141,7 +142,7 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         // With a single partition olderSum stays zero, and adding it changes no value.
         complexMultiplyAddInto (convolved.re (0), convolved.im (0), olderSum.re (0), olderSum.im (0),
                                 inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
-                                irSpectra.re (0), irSpectra.im (0), padded);
+                                irSpectra.re (0), irSpectra.im (0), bins);
 
         fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
 
