@@ -170,86 +170,16 @@ void BiquadFilter::processStereo (float* left, float* right, int numSamples) noe
     r = { x1[1], x2[1], y1[1], y2[1] };
 }
 
-namespace
-{
-    // a vector's size cannot depend on a template argument, hence one of these per width
-    template <size_t lanes> struct LaneVectors;
-
-    template <> struct LaneVectors<2>
-    {
-        typedef double Wide __attribute__ ((vector_size (16)));
-        typedef float Narrow __attribute__ ((vector_size (8)));
-    };
-
-}
-
-template <size_t numCascades>
-void BiquadFilter::runCascadesSideBySide (BiquadFilter* const* const* cascades, float* const* channels, size_t count,
-                                          int numSamples) noexcept
-{
-    // lane 2k is cascade k's left channel, lane 2k + 1 its right
-    constexpr size_t lanes = 2 * numCascades;
-    using Wide = typename LaneVectors<lanes>::Wide;
-    using Narrow = typename LaneVectors<lanes>::Narrow;
-
-    std::array<Wide, mostSectionsSideBySide> b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
-
-    for (size_t s = 0; s < count; ++s)
-    {
-        for (size_t lane = 0; lane < lanes; ++lane)
-        {
-            const auto& section = *cascades[lane / 2][s];
-            const auto& c = section.coefficients;
-            const auto& state = section.state[lane % 2];
-            b0[s][lane] = c.b0;
-            b1[s][lane] = c.b1;
-            b2[s][lane] = c.b2;
-            a1[s][lane] = c.a1;
-            a2[s][lane] = c.a2;
-            x1[s][lane] = state.x1;
-            x2[s][lane] = state.x2;
-            y1[s][lane] = state.y1;
-            y2[s][lane] = state.y2;
-        }
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        Wide x {};
-
-        for (size_t lane = 0; lane < lanes; ++lane)
-            x[lane] = static_cast<double> (channels[lane][i]);
-
-        for (size_t s = 0; s < count; ++s)
-        {
-            const Wide y = b0[s] * x + b1[s] * x1[s] + b2[s] * x2[s] - a1[s] * y1[s] - a2[s] * y2[s];
-            x2[s] = x1[s];
-            x1[s] = x;
-            y2[s] = y1[s];
-            y1[s] = y;
-
-            // each section hands the next one a float, as it does on its own
-            x = __builtin_convertvector (__builtin_convertvector (y, Narrow), Wide);
-        }
-
-        for (size_t lane = 0; lane < lanes; ++lane)
-            channels[lane][i] = static_cast<float> (x[lane]);
-    }
-
-    for (size_t s = 0; s < count; ++s)
-    {
-        for (size_t lane = 0; lane < lanes; ++lane)
-        {
-            auto& state = cascades[lane / 2][s]->state[lane % 2];
-            state = { x1[s][lane], x2[s][lane], y1[s][lane], y2[s][lane] };
-            clearIfNotFinite (state);
-        }
-    }
-}
-
 void BiquadFilter::processCascade (BiquadFilter* const* sections, size_t count, float* left, float* right, int numSamples) noexcept
 {
-    if (count > mostSectionsSideBySide)
+    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    constexpr size_t most = 6;
+
+    if (count == 0)
+        return;
+
+    if (count > most)
     {
         for (size_t s = 0; s < count; ++s)
             sections[s]->processStereo (left, right, numSamples);
@@ -257,9 +187,53 @@ void BiquadFilter::processCascade (BiquadFilter* const* sections, size_t count, 
         return;
     }
 
-    BiquadFilter* const* const cascades[] { sections };
-    float* const channels[] { left, right };
-    runCascadesSideBySide<1> (cascades, channels, count, numSamples);
+    std::array<Pair, most> b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        const auto& c = sections[s]->coefficients;
+        const auto& l = sections[s]->state[0];
+        const auto& r = sections[s]->state[1];
+        b0[s] = Pair { c.b0, c.b0 };
+        b1[s] = Pair { c.b1, c.b1 };
+        b2[s] = Pair { c.b2, c.b2 };
+        a1[s] = Pair { c.a1, c.a1 };
+        a2[s] = Pair { c.a2, c.a2 };
+        x1[s] = Pair { l.x1, r.x1 };
+        x2[s] = Pair { l.x2, r.x2 };
+        y1[s] = Pair { l.y1, r.y1 };
+        y2[s] = Pair { l.y2, r.y2 };
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Pair x { static_cast<double> (left[i]), static_cast<double> (right[i]) };
+
+        for (size_t s = 0; s < count; ++s)
+        {
+            const Pair y = b0[s] * x + b1[s] * x1[s] + b2[s] * x2[s] - a1[s] * y1[s] - a2[s] * y2[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+
+            // each section hands the next one a float, as it does on its own
+            x = __builtin_convertvector (__builtin_convertvector (y, FloatPair), Pair);
+        }
+
+        left[i] = static_cast<float> (x[0]);
+        right[i] = static_cast<float> (x[1]);
+    }
+
+    for (size_t s = 0; s < count; ++s)
+    {
+        auto& l = sections[s]->state[0];
+        auto& r = sections[s]->state[1];
+        l = { x1[s][0], x2[s][0], y1[s][0], y2[s][0] };
+        r = { x1[s][1], x2[s][1], y1[s][1], y2[s][1] };
+        clearIfNotFinite (l);
+        clearIfNotFinite (r);
+    }
 }
 
 void BiquadFilter::processBuffer (juce::AudioBuffer<float>& buffer)

@@ -79,14 +79,6 @@ private:
         return static_cast<float> (y);
     }
 
-    /** Runs count sections of each of numCascades cascades over a stereo block each, all
-        in one loop, one channel per lane. */
-    template <size_t numCascades>
-    static void runCascadesSideBySide (BiquadFilter* const* const* cascades, float* const* channels, size_t count,
-                                       int numSamples) noexcept;
-
-    static constexpr size_t mostSectionsSideBySide = 6;
-
     static void clearIfNotFinite (ChannelState& s) noexcept
     {
         // One non-finite sample would otherwise circulate in the feedback path for ever.
