@@ -1,5 +1,7 @@
 #include "Levels.h"
 
+#include "LevelAccumulator.h"
+
 #include <cmath>
 
 namespace dazeduv::host
@@ -10,28 +12,13 @@ namespace dazeduv::host
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         {
-            ChannelLevels measured;
-            double sumOfSquares = 0.0;
-            int finiteSamples = 0;
+            LevelAccumulator accumulated;
             const auto* samples = buffer.getReadPointer (channel);
 
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                if (! std::isfinite (samples[i]))
-                {
-                    ++measured.nonFiniteSamples;
-                    continue;
-                }
+                accumulated.add (samples[i]);
 
-                measured.peak = juce::jmax (measured.peak, std::abs (samples[i]));
-                sumOfSquares += static_cast<double> (samples[i]) * samples[i];
-                ++finiteSamples;
-            }
-
-            if (finiteSamples > 0)
-                measured.rms = static_cast<float> (std::sqrt (sumOfSquares / finiteSamples));
-
-            levels.push_back (measured);
+            levels.push_back ({ accumulated.peak, accumulated.rms(), accumulated.nonFinite });
         }
 
         return levels;

@@ -1,6 +1,6 @@
 #include "WindowedLevels.h"
 
-#include <cmath>
+#include "LevelAccumulator.h"
 
 namespace dazeduv::host
 {
@@ -14,29 +14,17 @@ namespace dazeduv::host
         for (int start = 0; start < numSamples; start += windowLength)
         {
             const auto end = juce::jmin (numSamples, start + windowLength);
-            WindowLevel window { start / sampleRate, 0.0f, 0.0f };
-            double sumOfSquares = 0.0;
-            int counted = 0;
+            LevelAccumulator accumulated;
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             {
                 const auto* samples = buffer.getReadPointer (channel);
 
                 for (int i = start; i < end; ++i)
-                {
-                    if (! std::isfinite (samples[i]))
-                        continue;
-
-                    window.peak = juce::jmax (window.peak, std::abs (samples[i]));
-                    sumOfSquares += static_cast<double> (samples[i]) * samples[i];
-                    ++counted;
-                }
+                    accumulated.add (samples[i]);
             }
 
-            if (counted > 0)
-                window.rms = static_cast<float> (std::sqrt (sumOfSquares / counted));
-
-            windows.push_back (window);
+            windows.push_back ({ start / sampleRate, accumulated.peak, accumulated.rms() });
         }
 
         return windows;
