@@ -40,40 +40,87 @@ public:
     {
         auto& position = writePos[static_cast<size_t> (channel)];
         data[static_cast<size_t> (channel * totalSize + position)] = sample;
-        position = stepBack (position);
+        position = stepBack (position, totalSize);
     }
 
 protected:
     /** The two samples a read with the current whole delay interpolates between. */
-    void readPair (int channel, float& value1, float& value2) const noexcept
+    void readPair (int channel, float& value1, float& value2) noexcept
     {
-        auto index1 = readPos[static_cast<size_t> (channel)] + delayInt;
-        auto index2 = index1 + 1;
-
-        // both lie below twice the ring's size
-        if (index2 >= totalSize)
-        {
-            index1 = index1 >= totalSize ? index1 - totalSize : index1;
-            index2 -= totalSize;
-        }
-
-        const auto* samples = data.data() + channel * totalSize;
-        value1 = samples[index1];
-        value2 = samples[index2];
+        // both positions lie below twice the ring's size
+        cursor (channel).readPair (delayInt, value1, value2);
     }
 
     void advanceRead (int channel) noexcept
     {
         auto& position = readPos[static_cast<size_t> (channel)];
-        position = stepBack (position);
+        position = stepBack (position, totalSize);
+    }
+
+    struct Split
+    {
+        float delay, fraction;
+        int whole;
+    };
+
+    /** The delay limited to the ring and split into its whole and fractional parts. */
+    Split split (float newDelayInSamples) const noexcept
+    {
+        const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
+        const auto limited = juce::jlimit (0.0f, upperLimit, newDelayInSamples);
+        const auto whole = static_cast<int> (std::floor (limited));
+        return { limited, limited - static_cast<float> (whole), whole };
     }
 
     void splitDelay (float newDelayInSamples) noexcept
     {
-        const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
-        delay = juce::jlimit (0.0f, upperLimit, newDelayInSamples);
-        delayInt = static_cast<int> (std::floor (delay));
-        delayFrac = delay - static_cast<float> (delayInt);
+        const auto parts = split (newDelayInSamples);
+        delay = parts.delay;
+        delayInt = parts.whole;
+        delayFrac = parts.fraction;
+    }
+
+    /** Where a block-wise line reads and writes one channel: the ring's samples and its
+        positions, to be held in registers for the block and handed back after it. */
+    struct Cursor
+    {
+        float* samples;
+        int size, write, read;
+
+        void push (float sample) noexcept
+        {
+            samples[write] = sample;
+            write = stepBack (write, size);
+        }
+
+        void readPair (int whole, float& value1, float& value2) const noexcept
+        {
+            auto index1 = read + whole;
+            auto index2 = index1 + 1;
+
+            if (index2 >= size)
+            {
+                index1 = index1 >= size ? index1 - size : index1;
+                index2 -= size;
+            }
+
+            value1 = samples[index1];
+            value2 = samples[index2];
+        }
+
+        void advanceRead() noexcept { read = stepBack (read, size); }
+    };
+
+    Cursor cursor (int channel) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        return { data.data() + channel * totalSize, totalSize, writePos[c], readPos[c] };
+    }
+
+    void store (int channel, const Cursor& c) noexcept
+    {
+        writePos[static_cast<size_t> (channel)] = c.write;
+        readPos[static_cast<size_t> (channel)] = c.read;
     }
 
     std::vector<float> v; // interpolator state per channel, for lines that keep one
@@ -81,7 +128,7 @@ protected:
     int delayInt = 0;
 
 private:
-    int stepBack (int position) const noexcept { return position == 0 ? totalSize - 1 : position - 1; }
+    static int stepBack (int position, int size) noexcept { return position == 0 ? size - 1 : position - 1; }
 
     void allocate()
     {

@@ -15,6 +15,8 @@ void VibratoSplitter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (phase.size()));
     const auto twoPi = juce::MathConstants<float>::twoPi;
+    constexpr int chunk = 64;
+    std::array<float, chunk> delays {};
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -22,14 +24,22 @@ void VibratoSplitter::processBuffer (juce::AudioBuffer<float>& buffer)
         auto& channelPhase = phase[static_cast<size_t> (channel)];
         const auto increment = phaseIncrement[static_cast<size_t> (channel)];
 
-        for (int j = 0; j < buffer.getNumSamples(); ++j)
+        // the sweep first, then the line: the sine and the delay's split no longer wait on
+        // the interpolator's feedback of the sample before
+        for (int start = 0; start < buffer.getNumSamples(); start += chunk)
         {
-            modulatedDelay.pushSample (channel, samples[j]);
-            samples[j] = modulatedDelay.popSample (channel, (0.5f * std::sin (channelPhase) + 0.5f) * maxDepthSamples * depth);
-            channelPhase += increment;
+            const auto count = juce::jmin (chunk, buffer.getNumSamples() - start);
 
-            if (channelPhase > twoPi)
-                channelPhase -= twoPi;
+            for (int j = 0; j < count; ++j)
+            {
+                delays[static_cast<size_t> (j)] = (0.5f * std::sin (channelPhase) + 0.5f) * maxDepthSamples * depth;
+                channelPhase += increment;
+
+                if (channelPhase > twoPi)
+                    channelPhase -= twoPi;
+            }
+
+            modulatedDelay.pushAndPop (channel, samples + start, delays.data(), count);
         }
     }
 }

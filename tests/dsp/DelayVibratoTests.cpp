@@ -283,3 +283,58 @@ TEST (DelayRing, ThiranAndLinearLinesComputeWhatTheFrameworksLinesComputeToTheBi
     expectSameAsTheFrameworksLine<juce::dsp::DelayLineInterpolationTypes::Thiran, ThiranDelay>();
     expectSameAsTheFrameworksLine<juce::dsp::DelayLineInterpolationTypes::Linear, LinearDelay>();
 }
+
+TEST (DelayRing, ThiranBlockwiseReadsComputeWhatSampleBySampleReadsCompute)
+{
+    // blocks of every length from 1 to 97, delays that glide, jump, sit on whole samples and
+    // on the 0.618 fraction, and run past the ring's end; sample-by-sample reads set the pace
+    ThiranDelay blockwise, reference;
+
+    for (auto* line : { &blockwise, &reference })
+    {
+        line->prepare ({ 48000.0, 512, 2 });
+        line->setMaximumDelayInSamples (300);
+    }
+
+    juce::Random random (11);
+    std::vector<float> samples (97), delays (97);
+    float glide = 0.0f;
+
+    for (int block = 0; block < 4000; ++block)
+    {
+        const auto length = 1 + block % 97;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                glide += 0.0137f;
+                const auto kind = (block / 50) % 4;
+                delays[(size_t) i] = kind == 0 ? std::fmod (glide, 320.0f)
+                                   : kind == 1 ? static_cast<float> (random.nextInt (400))
+                                   : kind == 2 ? 17.618f + (random.nextFloat() - 0.5f) * 1.0e-3f
+                                               : random.nextFloat() * 350.0f;
+                samples[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+            }
+
+            std::vector<float> expected (samples.begin(), samples.begin() + length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                reference.pushSample (channel, expected[(size_t) i]);
+                expected[(size_t) i] = reference.popSample (channel, delays[(size_t) i]);
+            }
+
+            blockwise.pushAndPop (channel, samples.data(), delays.data(), length);
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (samples[(size_t) i], expected[(size_t) i]) << block << " " << channel << " " << i;
+        }
+    }
+
+    // the line is left as sample-by-sample reads leave it: a read that keeps the delay agrees
+    reference.pushSample (0, 0.5f);
+    blockwise.pushSample (0, 0.5f);
+    EXPECT_EQ (blockwise.popSample (0), reference.popSample (0));
+    EXPECT_EQ (blockwise.getDelay(), reference.getDelay());
+}
