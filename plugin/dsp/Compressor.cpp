@@ -96,19 +96,21 @@ float Compressor::targetReduction (float level) const noexcept
     return juce::jmax (0.0f, slope * (level - threshold));
 }
 
-float Compressor::detectorPeak (const juce::AudioBuffer<float>& buffer, int index) const noexcept
+void Compressor::detectorPeaks (const juce::AudioBuffer<float>& buffer, int start, int count, float* peaks) const noexcept
 {
     const auto& source = sidechain != nullptr ? *sidechain : buffer;
+    const auto available = source.hasBeenCleared() || source.getNumChannels() == 0
+                               ? 0 : juce::jlimit (0, count, source.getNumSamples() - start);
 
-    if (source.hasBeenCleared() || source.getNumChannels() == 0 || index >= source.getNumSamples())
-        return 0.0f;
+    std::fill (peaks, peaks + count, 0.0f);
 
-    auto peak = 0.0f;
+    for (int channel = 0; channel < source.getNumChannels() && available > 0; ++channel)
+    {
+        const auto* samples = source.getReadPointer (channel, start);
 
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
-        peak = juce::jmax (peak, std::abs (source.getSample (channel, index)));
-
-    return peak;
+        for (int i = 0; i < available; ++i)
+            peaks[i] = juce::jmax (peaks[i], std::abs (samples[i]));
+    }
 }
 
 float Compressor::levelOf (float peak) noexcept
@@ -124,29 +126,48 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
 
     auto envelopeDb = envelope.front();
     const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
 
     // the gain is recomputed only when the envelope moved
     auto gainDb = 0.0f;
     auto gain = 1.0f;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // In chunks: the detector's peaks for the chunk, then the envelope and its gains
+    // sample by sample, then the gains applied to each channel in one pass.
+    constexpr int chunk = 64;
+    std::array<float, chunk> peaks {}, gains {};
+
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const auto peak = detectorPeak (buffer, i);
-        const auto target = peak < quietPeak ? 0.0f : targetReduction (levelOf (peak));
+        const auto count = juce::jmin (chunk, numSamples - start);
+        detectorPeaks (buffer, start, count, peaks.data());
 
-        // a non-finite detector level holds the envelope rather than poisoning it
-        if (std::isfinite (target))
-            envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
-                                             : juce::jmax (envelopeDb - releaseStep, target);
-
-        if (envelopeDb != gainDb)
+        for (int i = 0; i < count; ++i)
         {
-            gainDb = envelopeDb;
-            gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
+            const auto peak = peaks[static_cast<size_t> (i)];
+            const auto target = peak < quietPeak ? 0.0f : targetReduction (levelOf (peak));
+
+            // a non-finite detector level holds the envelope rather than poisoning it
+            if (std::isfinite (target))
+                envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
+                                                 : juce::jmax (envelopeDb - releaseStep, target);
+
+            if (envelopeDb != gainDb)
+            {
+                gainDb = envelopeDb;
+                gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
+            }
+
+            gains[static_cast<size_t> (i)] = gain;
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.getWritePointer (channel)[i] *= gain;
+        {
+            auto* samples = buffer.getWritePointer (channel, start);
+
+            for (int i = 0; i < count; ++i)
+                samples[i] *= gains[static_cast<size_t> (i)];
+        }
     }
 
     envelope.front() = envelopeDb;

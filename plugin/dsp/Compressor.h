@@ -34,7 +34,9 @@ private:
     void updateSteps();
     void updateSlope();
     float stepFor (float timeMs) const;
-    float detectorPeak (const juce::AudioBuffer<float>& buffer, int index) const noexcept;
+    /** The loudest channel's magnitude at each of count samples from start: of the
+        sidechain when one is set, else of the buffer; zero where the source has none. */
+    void detectorPeaks (const juce::AudioBuffer<float>& buffer, int start, int count, float* peaks) const noexcept;
     static float levelOf (float peak) noexcept;
     void updateQuietPeak();
 
