@@ -99,7 +99,7 @@ void SyncedDelay::growLineIfNeeded (Line& line, int& maximumSamples, float timeM
     }
 }
 
-float SyncedDelay::readWithDelay (Line& line, float& appliedDelay, float delayInSamples) noexcept
+float SyncedDelay::readWithDelay (Line::Block& line, float& appliedDelay, float delayInSamples) noexcept
 {
     if (delayInSamples != appliedDelay)
     {
@@ -107,7 +107,7 @@ float SyncedDelay::readWithDelay (Line& line, float& appliedDelay, float delayIn
         appliedDelay = delayInSamples;
     }
 
-    return line.popSample (0, -1.0f);
+    return line.pop();
 }
 
 int SyncedDelay::getMaximumDelaySamples (Channel channel) const noexcept
@@ -151,6 +151,12 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
         return sample;
     };
 
+    // the lines' positions and interpolators stay in registers for the block
+    Line::Block lineLeft (delayLeft, 0);
+    Line::Block lineRight (delayRight, 0);
+    auto appliedLeft = appliedDelaySamples[0];
+    auto appliedRight = appliedDelaySamples[1];
+
     for (int j = 0; j < buffer.getNumSamples(); ++j)
     {
         const auto inLeft = leftSamples[j];
@@ -159,8 +165,8 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
 
         const auto timeLeft = timeSmootherLeft.advance (0, syncedTimeMs[left]);
         const auto timeRight = timeSmootherRight.advance (0, syncedTimeMs[right]);
-        const auto echoLeft = readWithDelay (delayLeft, appliedDelaySamples[0], timeLeft * samplesPerMs);
-        const auto echoRight = readWithDelay (delayRight, appliedDelaySamples[1], timeRight * samplesPerMs);
+        const auto echoLeft = readWithDelay (lineLeft, appliedLeft, timeLeft * samplesPerMs);
+        const auto echoRight = readWithDelay (lineRight, appliedRight, timeRight * samplesPerMs);
 
         const auto amount = feedback.getNextValue();
         const auto fedLeft = amount * echoLeft;
@@ -171,8 +177,8 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
         const auto toRight = filterFeedback ((crossed ? fedLeft : fedRight) + inRight, 1);
 
         // soft saturation that peaks at |z| = 0.5 keeps full feedback bounded
-        delayLeft.pushSample (0, toLeft * fade / (1.0f + 4.0f * toLeft * toLeft));
-        delayRight.pushSample (0, toRight * fade / (1.0f + 4.0f * toRight * toRight));
+        lineLeft.push (toLeft * fade / (1.0f + 4.0f * toLeft * toLeft));
+        lineRight.push (toRight * fade / (1.0f + 4.0f * toRight * toRight));
 
         if (inputFade.getTargetValue() == 0.0f && ! inputFade.isSmoothing())
         {
@@ -183,4 +189,6 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
         leftSamples[j] = echoLeft;
         rightSamples[j] = echoRight;
     }
+
+    appliedDelaySamples = { appliedLeft, appliedRight };
 }

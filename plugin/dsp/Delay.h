@@ -84,7 +84,7 @@ private:
     /** The line's read position follows the delay time, which changes only while the
         time glides; the interpolator is recomputed only when the delay differs from the
         one it was last set to (NaN: not set since the line was sized). */
-    static float readWithDelay (Line& line, float& appliedDelay, float delayInSamples) noexcept;
+    static float readWithDelay (Line::Block& line, float& appliedDelay, float delayInSamples) noexcept;
 
     int routing = 0;
     int pendingRouting = 0;

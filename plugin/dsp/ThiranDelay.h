@@ -7,6 +7,12 @@
     interface. */
 class ThiranDelay : public DelayRing
 {
+    struct AllpassSplit
+    {
+        float delay, fraction, alpha;
+        int whole;
+    };
+
 public:
     void setDelay (float newDelayInSamples) noexcept
     {
@@ -32,44 +38,69 @@ public:
         return output;
     }
 
-    /** Replaces each sample by what pushSample then popSample (channel, delays[i]) would
-        return, sample after sample. The positions, the delay and the interpolator's state
-        stay in registers for the whole block rather than in the line between samples, so
-        the feedback through the interpolator is the only chain left from one sample to
-        the next. Every delay must be zero or more. */
-    void pushAndPop (int channel, float* samples, const float* delays, int numSamples) noexcept
+    /** One channel of the line worked on for a block: pushes, reads and delay changes
+        compute exactly what pushSample, popSample and setDelay compute, with the positions,
+        the delay and the interpolator's state held in registers rather than in the line
+        between samples. The line takes them back when the block ends. */
+    class Block
     {
-        auto ring = cursor (channel);
-        auto state = v[static_cast<size_t> (channel)];
-        auto parts = AllpassSplit { delay, delayFrac, alpha, delayInt };
-
-        for (int i = 0; i < numSamples; ++i)
+    public:
+        Block (ThiranDelay& lineToUse, int channelToUse) noexcept
+            : line (lineToUse), channel (channelToUse), ring (line.cursor (channel)),
+              state (line.v[static_cast<size_t> (channel)]),
+              parts { line.delay, line.delayFrac, line.alpha, line.delayInt }
         {
-            ring.push (samples[i]);
-            parts = allpassSplit (delays[i]);
+        }
 
+        ~Block()
+        {
+            line.store (channel, ring);
+            line.v[static_cast<size_t> (channel)] = state;
+            line.delay = parts.delay;
+            line.delayInt = parts.whole;
+            line.delayFrac = parts.fraction;
+            line.alpha = parts.alpha;
+        }
+
+        Block (const Block&) = delete;
+        Block& operator= (const Block&) = delete;
+
+        void push (float sample) noexcept { ring.push (sample); }
+        void setDelay (float newDelayInSamples) noexcept { parts = line.allpassSplit (newDelayInSamples); }
+
+        float pop() noexcept
+        {
             float value1 = 0.0f, value2 = 0.0f;
             ring.readPair (parts.whole, value1, value2);
             state = parts.fraction == 0 ? value1 : value2 + parts.alpha * (value1 - state);
-            samples[i] = state;
             ring.advanceRead();
+            return state;
         }
 
-        store (channel, ring);
-        v[static_cast<size_t> (channel)] = state;
-        delay = parts.delay;
-        delayInt = parts.whole;
-        delayFrac = parts.fraction;
-        alpha = parts.alpha;
+    private:
+        ThiranDelay& line;
+        const int channel;
+        Cursor ring;
+        float state;
+        AllpassSplit parts;
+    };
+
+    /** Replaces each sample by what pushSample then popSample (channel, delays[i]) would
+        return, sample after sample, so the feedback through the interpolator is the only
+        chain left from one sample to the next. Every delay must be zero or more. */
+    void pushAndPop (int channel, float* samples, const float* delays, int numSamples) noexcept
+    {
+        Block block (*this, channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            block.push (samples[i]);
+            block.setDelay (delays[i]);
+            samples[i] = block.pop();
+        }
     }
 
 private:
-    struct AllpassSplit
-    {
-        float delay, fraction, alpha;
-        int whole;
-    };
-
     AllpassSplit allpassSplit (float newDelayInSamples) const noexcept
     {
         auto parts = split (newDelayInSamples);
