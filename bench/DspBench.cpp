@@ -82,6 +82,7 @@ namespace
         module.lowCut.frequency = 20.0;
         module.highCut.frequency = 19999.998;
         module.prepare (specFor (static_cast<int> (state.range (0))));
+        module.distortion.setQuality (static_cast<int> (state.range (1)));
         module.distortion.setMix (25.0);
         module.chopCompressor.setThreshold (-27.0f);
         module.chopCompressor.setRelease (30.0f);
@@ -118,7 +119,8 @@ namespace
 
 BENCHMARK (ReverbTailGeneration)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReferenceBiquad)->Arg (64)->Arg (128)->Arg (512);
-BENCHMARK (ControlModuleAtDefaults)->Arg (64)->Arg (128)->Arg (512);
+// second argument: the drive's quality (0 Normal, 1 High, 2 Ultra)
+BENCHMARK (ControlModuleAtDefaults)->ArgsProduct ({ { 64, 128, 512 }, { 0 } })->Args ({ 128, 1 })->Args ({ 128, 2 });
 BENCHMARK (SafetyLimiterOn)->Arg (64)->Arg (128)->Arg (512);
 
 namespace

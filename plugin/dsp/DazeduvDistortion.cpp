@@ -1,4 +1,5 @@
 #include "DazeduvDistortion.h"
+#include "PairLogCosh.h"
 #include "PairTanh.h"
 
 namespace
@@ -6,6 +7,12 @@ namespace
     // 0.462 (e + 1)(e - 1): the curves' full-scale factor
     constexpr double e = 2.718281828459045;
     constexpr double shapeScale = 0.462 * (e + 1.0) * (e - 1.0);
+
+    // the tone curve's harmonics are faint (the third about 46 dB down at full scale):
+    // twice the rate and a shorter filter keep them out of the audio band
+    constexpr int toneOversampling = 2;
+    const Oversampler::Design driveDesign { 0.42, 0.58, 70.0 };
+    const Oversampler::Design toneDesign { 0.42, 0.58, 50.0 };
 }
 
 DazeduvDistortion::DazeduvDistortion()
@@ -20,6 +27,53 @@ void DazeduvDistortion::initialize (const juce::dsp::ProcessSpec& spec)
         split->init (spec);
 
     outputGain.prepare (spec);
+
+    const auto numChannels = static_cast<int> (juce::jmin<juce::uint32> (spec.numChannels, 2));
+    const auto blockSize = static_cast<int> (spec.maximumBlockSize);
+
+    for (int q = high; q < numQualities; ++q)
+    {
+        auto& stages = oversampledStages[static_cast<size_t> (q - 1)];
+        stages.drive.prepare (driveOversampling (q), driveDesign, numChannels, blockSize, true);
+        stages.tone.prepare (toneOversampling, toneDesign, numChannels, blockSize, false);
+    }
+
+    lastShaped = {};
+    lastIntegral = {};
+}
+
+int DazeduvDistortion::driveOversampling (int qualityToAsk) noexcept
+{
+    return qualityToAsk == ultra ? 8 : qualityToAsk == high ? 4 : 1;
+}
+
+void DazeduvDistortion::setQuality (int newQuality) noexcept
+{
+    newQuality = juce::jlimit (0, numQualities - 1, newQuality);
+
+    if (newQuality == quality)
+        return;
+
+    quality = newQuality;
+
+    // a mode starts from silence rather than from what it last heard, however long ago
+    if (quality != normal)
+    {
+        auto& stages = oversampledStages[static_cast<size_t> (quality - 1)];
+        stages.drive.reset();
+        stages.tone.reset();
+        lastShaped = {};
+        lastIntegral = {};
+    }
+}
+
+int DazeduvDistortion::getLatencySamples (int qualityToAsk) const noexcept
+{
+    if (qualityToAsk <= normal || qualityToAsk >= numQualities)
+        return 0;
+
+    const auto& stages = oversampledStages[static_cast<size_t> (qualityToAsk - 1)];
+    return stages.drive.getLatencySamples() + stages.tone.getLatencySamples();
 }
 
 void DazeduvDistortion::setToneSplitFrequency (float hz)
@@ -69,6 +123,13 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     lowSplit.fillHighBand (buffer);
     copyBand (lowSplit.highBuffer, buffer);
 
+    if (quality != normal && buffer.getNumChannels() <= 2)
+    {
+        processCurvesOversampled (buffer, oversampledStages[static_cast<size_t> (quality - 1)]);
+        outputGain.process (buffer);
+        return;
+    }
+
     // the normalising tanh depends on the drive alone: once per block, not per sample
     const auto a = driveGain;
     const auto tanhOfA = std::tanh (a);
@@ -98,23 +159,101 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
     copyBand (toneSplit.lowBuffer, buffer);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        toneCurve (buffer.getWritePointer (channel), numSamples);
+
+    outputGain.process (buffer);
+}
+
+void DazeduvDistortion::processCurvesOversampled (juce::AudioBuffer<float>& buffer, Stages& stages)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+        auto* fast = stages.drive.upsample (channel, samples, numSamples);
+        driveCurveByAntiderivative (fast, numSamples * stages.drive.getFactor(), static_cast<size_t> (channel));
+        stages.drive.downsample (channel, samples, numSamples);
+    }
 
-        for (int i = 0; i < numSamples; i += 2)
+    toneSplit.fillLowBand (buffer);
+    copyBand (toneSplit.lowBuffer, buffer);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        auto* fast = stages.tone.upsample (channel, samples, numSamples);
+        toneCurve (fast, numSamples * stages.tone.getFactor());
+        stages.tone.downsample (channel, samples, numSamples);
+    }
+}
+
+void DazeduvDistortion::driveCurveByAntiderivative (float* samples, int numSamples, size_t channel) noexcept
+{
+    // The drive curve is tanh (a u) / tanh (a) of u = k tanh (x / 2). The outer tanh is
+    // the hard one; its antiderivative, log cosh (a u) / (a tanh (a)), gives the curve's
+    // mean between two successive values of u, (G (u1) - G (u0)) / (u1 - u0), which is
+    // what a continuous signal through the curve would average to over the step. Where
+    // u barely moves the quotient would only cancel; the curve at the midpoint is then
+    // the same mean to far below the signal's precision. This averaging delays by half a
+    // sample, which the stage counts in its latency.
+    const auto a = driveGain;
+    const auto tanhOfA = std::tanh (a);
+    const auto scale = 1.0 / (a * tanhOfA);
+    constexpr double closeEnough = 1.0e-6;
+    auto previousU = lastShaped[channel];
+    auto previousG = lastIntegral[channel];
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto hasSecond = i + 1 < numSamples;
+        auto u0 = static_cast<double> (samples[i]) / 2.0;
+        auto u1 = hasSecond ? static_cast<double> (samples[i + 1]) / 2.0 : 0.0;
+        pairTanh (u0, u1);
+        u0 *= shapeScale;
+        u1 *= shapeScale;
+
+        auto g0 = a * u0, g1 = a * u1;
+        pairLogCosh (g0, g1);
+        g0 *= scale;
+        g1 *= scale;
+
+        const auto curveMean = [&] (double from, double to, double fromIntegral, double toIntegral)
         {
-            const auto hasSecond = i + 1 < numSamples;
-            auto first = static_cast<double> (samples[i]) / 4.0;
-            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 4.0 : 0.0;
-            pairTanh (first, second);
-            samples[i] = static_cast<float> (shapeScale * first);
+            const auto step = to - from;
+            return std::abs (step) > closeEnough ? (toIntegral - fromIntegral) / step
+                                                 : std::tanh (a * 0.5 * (from + to)) / tanhOfA;
+        };
 
-            if (hasSecond)
-                samples[i + 1] = static_cast<float> (shapeScale * second);
+        samples[i] = static_cast<float> (curveMean (previousU, u0, previousG, g0));
+        previousU = u0;
+        previousG = g0;
+
+        if (hasSecond)
+        {
+            samples[i + 1] = static_cast<float> (curveMean (previousU, u1, previousG, g1));
+            previousU = u1;
+            previousG = g1;
         }
     }
 
-    outputGain.process (buffer);
+    lastShaped[channel] = previousU;
+    lastIntegral[channel] = previousG;
+}
+
+void DazeduvDistortion::toneCurve (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto hasSecond = i + 1 < numSamples;
+        auto first = static_cast<double> (samples[i]) / 4.0;
+        auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 4.0 : 0.0;
+        pairTanh (first, second);
+        samples[i] = static_cast<float> (shapeScale * first);
+
+        if (hasSecond)
+            samples[i + 1] = static_cast<float> (shapeScale * second);
+    }
 }
 
 void DazeduvDistortion::processBufferDry (juce::AudioBuffer<float>& buffer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Oversampler.h"
 #include "SingleSplit.h"
 
 /** The product's distortion: the band above 600 Hz is saturated through a normalised
@@ -23,6 +24,31 @@ public:
     /** Moves the upper crossover of both paths. */
     void setToneSplitFrequency (float hz);
 
+    /** How the curves are computed. Normal: at the sample rate, with no delay. The others
+        keep what the curves make above the audio band from folding back into it: the
+        drive curve runs at a multiple of the sample rate through its antiderivative
+        (which averages the curve over each step instead of sampling it), the tone curve at
+        twice the rate; the tone filter between them stays at the sample rate, so the
+        harmonics keep their levels. They delay the wet path by getLatencySamples(). */
+    enum Quality
+    {
+        normal = 0,
+        high = 1,
+        ultra = 2,
+        numQualities = 3
+    };
+
+    /** Takes effect at once; a caller switching while audio runs fades around it. */
+    void setQuality (int newQuality) noexcept;
+    int getQuality() const noexcept { return quality; }
+
+    /** The wet path's delay in the current quality, or in another, at the prepared rate. */
+    int getLatencySamples() const noexcept { return getLatencySamples (quality); }
+    int getLatencySamples (int qualityToAsk) const noexcept;
+
+    /** The drive curve's factor of the sample rate in each quality. */
+    static int driveOversampling (int qualityToAsk) noexcept;
+
     float driveMinDb = 0.0f;
     float driveMaxDb = 60.0f;
     float splitMinHz = 2000.0f;
@@ -35,6 +61,21 @@ public:
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> outputGain;
 
 private:
+    struct Stages
+    {
+        Oversampler drive, tone;
+    };
+
+    void processCurvesOversampled (juce::AudioBuffer<float>& buffer, Stages& stages);
+    void driveCurveByAntiderivative (float* samples, int numSamples, size_t channel) noexcept;
+    static void toneCurve (float* samples, int numSamples) noexcept;
+
+    int quality = normal;
+    std::array<Stages, numQualities - 1> oversampledStages;
+
+    // the antiderivative curve's last input and value per channel
+    std::array<double, 2> lastShaped {}, lastIntegral {};
+
     static void copyBand (const juce::AudioBuffer<float>& band, juce::AudioBuffer<float>& destination);
     static void sumBands (const SingleSplit& split, juce::AudioBuffer<float>& destination);
 };

@@ -1,0 +1,204 @@
+#include "../AllocationCounter.h"
+#include "DazeduvDistortion.h"
+#include "Oversampler.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int fftOrder = 16;
+    constexpr int fftSize = 1 << fftOrder;
+
+    /** Magnitudes of a Blackman-Harris windowed spectrum, scaled so a sine reads its
+        amplitude at its peak. */
+    std::vector<double> spectrum (const float* samples)
+    {
+        juce::dsp::FFT fft (fftOrder);
+        std::vector<float> data (2 * fftSize, 0.0f);
+        double windowSum = 0.0;
+
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const auto r = juce::MathConstants<double>::twoPi * i / fftSize;
+            const auto w = 0.35875 - 0.48829 * std::cos (r) + 0.14128 * std::cos (2 * r) - 0.01168 * std::cos (3 * r);
+            data[(size_t) i] = static_cast<float> (samples[i] * w);
+            windowSum += w;
+        }
+
+        fft.performFrequencyOnlyForwardTransform (data.data());
+        std::vector<double> magnitudes (fftSize / 2 + 1);
+
+        for (size_t k = 0; k < magnitudes.size(); ++k)
+            magnitudes[k] = 2.0 * data[k] / windowSum;
+
+        return magnitudes;
+    }
+
+    struct ToneAnalysis
+    {
+        double fundamentalDb = 0.0;
+        double worstInharmonicDb = -300.0; // relative to the fundamental, below 20 kHz
+        double worstAt = 0.0;
+        std::vector<double> harmonicsDb;   // relative to the fundamental, 2nd and up below 20 kHz
+    };
+
+    ToneAnalysis analyse (const float* samples, double frequency)
+    {
+        const auto magnitudes = spectrum (samples);
+        const auto binOf = [] (double hz) { return static_cast<int> (std::lround (hz * fftSize / sampleRate)); };
+        const auto peakNear = [&] (double hz)
+        {
+            double peak = 0.0;
+
+            for (int k = juce::jmax (0, binOf (hz) - 6); k <= juce::jmin (fftSize / 2, binOf (hz) + 6); ++k)
+                peak = juce::jmax (peak, magnitudes[(size_t) k]);
+
+            return peak;
+        };
+
+        ToneAnalysis result;
+        const auto fundamental = peakNear (frequency);
+        result.fundamentalDb = juce::Decibels::gainToDecibels (fundamental, -300.0);
+
+        std::vector<bool> harmonic (magnitudes.size(), false);
+
+        for (int n = 1; n * frequency < sampleRate / 2; ++n)
+        {
+            for (int k = juce::jmax (0, binOf (n * frequency) - 8); k <= juce::jmin (fftSize / 2, binOf (n * frequency) + 8); ++k)
+                harmonic[(size_t) k] = true;
+
+            if (n > 1 && n * frequency < 20000.0)
+                result.harmonicsDb.push_back (juce::Decibels::gainToDecibels (peakNear (n * frequency) / fundamental, -300.0));
+        }
+
+        for (int k = binOf (20.0); k <= binOf (20000.0); ++k)
+        {
+            if (harmonic[(size_t) k])
+                continue;
+
+            const auto db = juce::Decibels::gainToDecibels (magnitudes[(size_t) k] / fundamental, -300.0);
+
+            if (db > result.worstInharmonicDb)
+            {
+                result.worstInharmonicDb = db;
+                result.worstAt = k * sampleRate / fftSize;
+            }
+        }
+
+        return result;
+    }
+
+    /** A -6 dBFS sine through the distortion alone at full drive, in blocks of 128. */
+    std::vector<float> driven (int quality, float toneSplitHz, double frequency, double driveGain = 1000.0)
+    {
+        DazeduvDistortion distortion;
+        distortion.prepare ({ sampleRate, 128, 2 });
+        distortion.setQuality (quality);
+        distortion.setToneSplitFrequency (toneSplitHz);
+        distortion.driveGain = driveGain;
+        distortion.outputGain.processor.setGainLinear (1.0f);
+        distortion.outputGain.processor.reset();
+
+        const auto warmUp = 8192;
+        juce::AudioBuffer<float> buffer (2, warmUp + fftSize);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
+
+        for (int start = 0; start < buffer.getNumSamples(); start += 128)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (128, buffer.getNumSamples() - start));
+            distortion.process (block);
+        }
+
+        return { buffer.getReadPointer (0) + warmUp, buffer.getReadPointer (0) + warmUp + fftSize };
+    }
+}
+
+TEST (DriveQuality, AliasesAndHarmonicsPerModeDriveTypeAndTone)
+{
+    // drive types set the tone split: 2, 4.9 and 12 kHz
+    const std::array<float, 3> toneSplits { 2000.0f, 4898.98f, 12000.0f };
+    const std::array<double, 3> tones { 997.0, 4987.0, 10007.0 };
+
+    for (size_t type = 0; type < toneSplits.size(); ++type)
+        for (auto tone : tones)
+        {
+            const auto normal = analyse (driven (DazeduvDistortion::normal, toneSplits[type], tone).data(), tone);
+
+            for (int quality = DazeduvDistortion::normal; quality < DazeduvDistortion::numQualities; ++quality)
+            {
+                const auto result = quality == DazeduvDistortion::normal ? normal
+                                                                         : analyse (driven (quality, toneSplits[type], tone).data(), tone);
+                std::printf ("quality %d, drive type %zu, %5.0f Hz: worst inharmonic %6.1f dB at %5.0f Hz; harmonics",
+                             quality, type + 1, tone, result.worstInharmonicDb, result.worstAt);
+
+                for (size_t h = 0; h < result.harmonicsDb.size(); ++h)
+                    std::printf (" %.1f (%+.2f)", result.harmonicsDb[h], result.harmonicsDb[h] - normal.harmonicsDb[h]);
+
+                std::printf ("\n");
+
+                // the curves are odd: the harmonics that carry the sound are the odd ones,
+                // tens of dB above what Normal's folding leaves on the even ones' bins
+                for (size_t h = 0; h < result.harmonicsDb.size(); ++h)
+                {
+                    if (result.harmonicsDb[h] > -50.0)
+                    {
+                        EXPECT_NEAR (result.harmonicsDb[h], normal.harmonicsDb[h], 0.5)
+                            << "harmonic " << h + 2 << ", quality " << quality << ", drive type " << type + 1 << ", " << tone << " Hz";
+                    }
+                }
+
+                if (quality == DazeduvDistortion::ultra)
+                {
+                    EXPECT_LE (result.worstInharmonicDb, -50.0) << "drive type " << type + 1 << ", " << tone << " Hz";
+                }
+            }
+        }
+}
+
+TEST (DriveQuality, EachModeIsNormalDelayedByItsLatencyAndAllocatesNothing)
+{
+    // at a low level and no drive the curves are nearly straight: what is left of a mode's
+    // output after taking away Normal's, delayed by the mode's reported latency, is what
+    // the mode changes (tiny here), not a misalignment
+    const auto normal = driven (DazeduvDistortion::normal, 4898.98f, 1000.0, 1.0);
+
+    for (int quality = DazeduvDistortion::high; quality < DazeduvDistortion::numQualities; ++quality)
+    {
+        DazeduvDistortion distortion;
+        distortion.prepare ({ sampleRate, 128, 2 });
+        const auto latency = distortion.getLatencySamples (quality);
+        EXPECT_GT (latency, 0);
+        EXPECT_EQ (distortion.getLatencySamples (DazeduvDistortion::normal), 0);
+        std::printf ("quality %d: latency %d samples\n", quality, latency);
+
+        const auto output = driven (quality, 4898.98f, 1000.0, 1.0);
+        double residual = 0.0, level = 0.0;
+
+        for (size_t i = static_cast<size_t> (latency); i < output.size(); ++i)
+        {
+            residual += std::pow (output[i] - normal[i - static_cast<size_t> (latency)], 2.0);
+            level += std::pow (normal[i], 2.0);
+        }
+
+        EXPECT_LT (juce::Decibels::gainToDecibels (std::sqrt (residual / level)), -60.0) << quality;
+
+        distortion.setQuality (quality);
+        distortion.driveGain = 1000.0;
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+
+        const ScopedAllocationCounter allocations;
+
+        for (int length : { 512, 1, 77, 128 })
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
+            distortion.process (block);
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+}
