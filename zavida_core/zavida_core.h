@@ -37,6 +37,7 @@
 #include "presets/BinaryPreset.h"
 #include "presets/Preset.h"
 #include "presets/PresetManager.h"
+#include "dsp/DryPathDelay.h"
 #include "dsp/MixableEffectBase.h"
 #include "dsp/MixableProcessorWrapper.h"
 #include "gui/ColourIds.h"

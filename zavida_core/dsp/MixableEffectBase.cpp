@@ -53,8 +53,15 @@ namespace zavida
                            juce::jmax (maximumBlock, dryBuffer.getNumSamples()), false, false, true);
         dryGains.reserve (spec.maximumBlockSize);
         wetGains.reserve (spec.maximumBlockSize);
+        dryDelay.prepare (numChannels, maximumDryDelay);
 
         initialize (spec);
+    }
+
+    void MixableEffectBase::setMaximumDryDelay (int samples)
+    {
+        maximumDryDelay = juce::jmax (0, samples);
+        dryDelay.prepare (static_cast<int> (mixSmoothers.size()), maximumDryDelay);
     }
 
     float MixableEffectBase::getCurrentWetDb() const noexcept
@@ -130,6 +137,7 @@ namespace zavida
         if (isFullyDry())
         {
             runFullyDryCallback();
+            dryDelay.process (buffer);
             processBufferDry (buffer);
             postProcessBuffer (buffer);
             return;
@@ -137,6 +145,8 @@ namespace zavida
 
         if (isFullyWet())
         {
+            // a delayed dry path keeps hearing the input, to be current when it is mixed in
+            dryDelay.push (buffer);
             processBuffer (buffer);
             postProcessBuffer (buffer);
             return;
@@ -154,6 +164,7 @@ namespace zavida
         for (int channel = 0; channel < numChannels; ++channel)
             dry.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
+        dryDelay.process (dry);
         processBuffer (buffer);
         processBufferDry (dry);
 

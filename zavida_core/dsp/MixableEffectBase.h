@@ -31,6 +31,15 @@ namespace zavida
         void prepare (const juce::dsp::ProcessSpec& spec);
 
         bool getIsPowered() const noexcept { return isPowered; }
+
+        /** Room for delaying the dry path (the block path's dry copy and its fully dry
+            pass) by up to this many samples; made before audio runs. */
+        void setMaximumDryDelay (int samples);
+
+        /** Delays the dry path to stay in step with a wet path that lags by this much.
+            May change on the audio thread; the delayed dry path then starts from silence. */
+        void setDryDelay (int samples) noexcept { dryDelay.setDelay (samples); }
+        int getDryDelay() const noexcept { return dryDelay.getDelay(); }
         double getMixPercent() const noexcept { return mixPercent; }
 
         /** True while the per-sample path of a channel would only hand its input back: the
@@ -71,6 +80,8 @@ namespace zavida
         static float wetGainForDb (float db) noexcept;
 
         int preparedBlockSize = 0;
+        int maximumDryDelay = 0;
+        DryPathDelay dryDelay;
         bool isFullyDry() const noexcept;
         bool isFullyWet() const noexcept;
         void runFullyDryCallback();
