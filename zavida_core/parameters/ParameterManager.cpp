@@ -566,15 +566,30 @@ namespace zavida
         return tree;
     }
 
+    void ParameterManager::completeWithDefaults (juce::ValueTree& tree) const
+    {
+        for (const auto& [id, declaration] : paramDatas)
+        {
+            if (! declaration.isHostParameter || tree.getChildWithProperty (hostParamId, id).isValid())
+                continue;
+
+            tree.appendChild (juce::ValueTree (hostParamType, { { hostParamId, id },
+                                                                { hostParamValue, static_cast<double> (declaration.defaultValue) } }),
+                              nullptr);
+        }
+    }
+
     bool ParameterManager::loadPresetState (const void* data, int size)
     {
         if (size <= 0)
             return false;
 
-        const auto tree = readStateTree (data, static_cast<size_t> (size));
+        auto tree = readStateTree (data, static_cast<size_t> (size));
 
         if (! tree.isValid())
             return false;
+
+        completeWithDefaults (tree);
 
         const auto wasLoading = isPresetLoading();
         setPresetLoading (true);

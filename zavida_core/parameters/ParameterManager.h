@@ -95,6 +95,11 @@ namespace zavida
             would hand a NaN to the host and to the DSP). */
         static juce::ValueTree readStateTree (const void* data, size_t size);
 
+        /** Gives a state or preset tree every host parameter it does not hold, at its
+            declared default: a state saved before a parameter existed then loads with the
+            parameter as the version that saved it worked, not as the instance last had it. */
+        void completeWithDefaults (juce::ValueTree& tree) const;
+
         bool isPresetLoading() const noexcept { return presetLoading.load (std::memory_order_relaxed); }
         void setPresetLoading (bool loading) noexcept { presetLoading.store (loading, std::memory_order_relaxed); }
 
