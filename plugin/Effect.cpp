@@ -23,10 +23,90 @@ namespace zavida
         flavourModule.prepare (spec);
         thickenSoloGain.prepare (spec);
         safetyLimiter.prepare (spec);
+
+        // every path that runs beside the drive can be delayed as far as the slowest quality
+        // delays it: the drive's own dry path, the Control module's and the chain's
+        auto longest = 0;
+
+        for (int quality = 0; quality < DazeduvDistortion::numQualities; ++quality)
+            longest = juce::jmax (longest, getLatencySamples (quality));
+
+        for (auto* block : { static_cast<MixableEffectBase*> (&controlModule.distortion),
+                             static_cast<MixableEffectBase*> (&controlModule),
+                             static_cast<MixableEffectBase*> (this) })
+            block->setMaximumDryDelay (longest);
+
+        // a new stream starts in the quality asked for, without a fade
+        applyQuality (requestedQuality.load (std::memory_order_relaxed));
+        qualitySwitchGain.reset (spec.sampleRate, 0.01);
+        qualitySwitchGain.setCurrentAndTargetValue (1.0f);
+    }
+
+    void Effect::setQuality (int quality) noexcept
+    {
+        requestedQuality.store (juce::jlimit (0, DazeduvDistortion::numQualities - 1, quality), std::memory_order_relaxed);
+    }
+
+    int Effect::getLatencySamples() const noexcept
+    {
+        return getLatencySamples (requestedQuality.load (std::memory_order_relaxed));
+    }
+
+    int Effect::getLatencySamples (int quality) const noexcept
+    {
+        return controlModule.distortion.getLatencySamples (quality);
+    }
+
+    void Effect::applyQuality (int quality) noexcept
+    {
+        activeQuality = quality;
+        controlModule.distortion.setQuality (quality);
+        const auto latency = getLatencySamples (quality);
+
+        for (auto* block : { static_cast<MixableEffectBase*> (&controlModule.distortion),
+                             static_cast<MixableEffectBase*> (&controlModule),
+                             static_cast<MixableEffectBase*> (this) })
+            block->setDryDelay (latency);
+    }
+
+    void Effect::followQualityRequest() noexcept
+    {
+        const auto requested = requestedQuality.load (std::memory_order_relaxed);
+
+        if (requested == activeQuality)
+        {
+            qualitySwitchGain.setTargetValue (1.0f);
+            return;
+        }
+
+        qualitySwitchGain.setTargetValue (0.0f);
+
+        // the switch itself happens once the output has faded out
+        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 0.0f)
+        {
+            applyQuality (requested);
+            qualitySwitchGain.setTargetValue (1.0f);
+        }
+    }
+
+    void Effect::postProcessBuffer (juce::AudioBuffer<float>& buffer)
+    {
+        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 1.0f)
+            return;
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto gain = qualitySwitchGain.getNextValue();
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.getWritePointer (c)[i] *= gain;
+        }
     }
 
     void Effect::preProcessBuffer (juce::AudioBuffer<float>& buffer)
     {
+        followQualityRequest();
+
         // A host that hands over NaN or infinity gets silence in their place: in the dry
         // path as well, and before any filter, delay or convolution can keep them.
         for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -27,6 +27,19 @@ namespace zavida
         void setThickenSwitch (bool on);
         void setFlavourSwitch (bool on);
 
+        /** The drive's quality (DazeduvDistortion::Quality). While audio runs the output
+            fades out, the quality and the dry paths' delays change in silence, and the
+            output fades back in: the whole chain's delay changes, which no crossfade could
+            hide. Before preparation it takes effect at once. */
+        void setQuality (int quality) noexcept;
+
+        /** The delay the chain adds in a quality (the one asked for last, by default), at
+            the prepared sample rate: what the host is told. */
+        int getLatencySamples() const noexcept;
+        int getLatencySamples (int quality) const noexcept;
+
+        void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
+
 
         ZavidaAudioProcessor& processor;
         MixableProcessorWrapper<juce::dsp::Gain<float>> inputGain;
@@ -42,6 +55,12 @@ namespace zavida
 
     private:
         void applyModuleSwitches();
+        void applyQuality (int quality) noexcept;
+        void followQualityRequest() noexcept;
+
+        std::atomic<int> requestedQuality { DazeduvDistortion::normal };
+        int activeQuality = DazeduvDistortion::normal;
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qualitySwitchGain { 1.0f };
 
         bool controlSwitch = true;
         bool thickenSwitch = true;

@@ -42,6 +42,7 @@ namespace zavida
         addEmbeddedPresets (*presetManager);
         presetManager->setUserDirectory (getPresetUserDirectory());
         reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, *presetManager, effect.flavourModule);
+        latencyFollower = std::make_unique<LatencyFollower> (parameterManager, *this, effect);
 
         // if the embedded preset cannot be read, the declared defaults stay
         presetManager->loadPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
@@ -52,6 +53,7 @@ namespace zavida
 
     ZavidaAudioProcessor::~ZavidaAudioProcessor()
     {
+        latencyFollower.reset();
         reverbTailFollower.reset();
     }
 
@@ -131,6 +133,11 @@ namespace zavida
 
         for (const auto& declaration : flavourParams->params)
             list.add (declaration);
+
+        // after every other parameter, so that none of them moves
+        ParamDeclarations::declareChoice (qualityParam, "Quality", LatencyFollower::parameterId, { "Normal", "High", "Ultra" }, 0);
+        qualityParam.callback = [this] (float v) { effect.setQuality (static_cast<int> (v)); };
+        list.add (qualityParam);
     }
 
     const juce::String ZavidaAudioProcessor::getName() const { return Config::PRODUCT_NAME; }
@@ -146,6 +153,7 @@ namespace zavida
         // the instance did before (a session restored, a sample rate changed and back).
         parameterManager.applyAllNow();
         effect.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlock), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
+        latencyFollower->follow();
         prepared = true;
     }
 
@@ -265,7 +273,7 @@ namespace zavida
         // a blob without a metadata tree is a bare state tree from an earlier version
         const auto stateStart = preset.has_value() ? static_cast<size_t> (input.getPosition()) : size_t { 0 };
 
-        const auto state = ParameterManager::readStateTree (static_cast<const char*> (data) + stateStart, size - stateStart);
+        auto state = ParameterManager::readStateTree (static_cast<const char*> (data) + stateStart, size - stateStart);
 
         // A truncated or damaged state is not put in place at all: half a state would
         // leave parameters at defaults the user never chose, so the instance keeps the
@@ -274,6 +282,7 @@ namespace zavida
             return;
 
         presetManager->restoreCurrentPreset (std::move (preset));
+        parameterManager.completeWithDefaults (state);
         parameterManager.getValueTreeState()->replaceState (state);
         parameterManager.restoreLfoData();
 

@@ -6,6 +6,7 @@
 #include "Config.h"
 #include "Effect.h"
 #include "MeterReadout.h"
+#include "LatencyFollower.h"
 #include "ReverbTailFollower.h"
 #include "ControlParamSet.h"
 #include "FlavourParamSet.h"
@@ -79,6 +80,7 @@ namespace zavida
         ParamData coreOutputGainParam;
         ParamData coreMixParam;
         ParamData coreSafetyLimiterParam;
+        ParamData qualityParam;
 
         std::unique_ptr<ControlParamSet> controlParams;
         std::unique_ptr<ThickenParamSet> thickenParams;
@@ -91,6 +93,7 @@ namespace zavida
         std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
         std::unique_ptr<ReverbTailFollower> reverbTailFollower;
+        std::unique_ptr<LatencyFollower> latencyFollower;
         MeterReadout meterReadout { *this };
 
         // set once prepareToPlay has returned

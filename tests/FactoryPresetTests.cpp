@@ -439,15 +439,28 @@ TEST (FactoryPresets, LoadEveryParameterAsStored)
         const auto state = storedState (*preset);
         ASSERT_TRUE (state.isValid());
 
+        // a parameter newer than the bank must not keep what the instance had before
+        parameters.setValue ("quality", 2.0f);
+
         processor.getPresetManager().loadPreset (*preset);
         ASSERT_TRUE (processor.getPresetManager().getCurrentPreset().has_value());
         EXPECT_EQ (processor.getPresetManager().getCurrentPreset()->id, preset->id);
 
-        // every parameter is stored, and arrives unclamped and unrounded
+        // every parameter of the bank's time is stored, and arrives unclamped and
+        // unrounded; the drive's quality, added later, arrives at its default (Normal)
         for (auto* parameter : processor.getParameters())
         {
             const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
             const auto stored = state.getChildWithProperty ("id", id);
+
+            if (id == "quality")
+            {
+                EXPECT_FALSE (stored.isValid());
+                EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue());
+                EXPECT_EQ (parameters.getValue (id), 0.0f);
+                continue;
+            }
+
             ASSERT_TRUE (stored.isValid()) << id << " is not stored";
 
             const auto value = static_cast<double> (stored["value"]);

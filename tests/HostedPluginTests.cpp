@@ -56,6 +56,7 @@ namespace
         { "flavour_delay_blend", "Flavour Delay Blend", "35%" },
         { "flavour_tilt", "Flavour Tilt", "0%" },
         { "flavour_duck", "Flavour Duck", "25%" },
+        { "quality", "Quality", "Normal" },
     };
 
     class HostedPlugin : public ::testing::Test

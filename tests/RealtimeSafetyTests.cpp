@@ -168,7 +168,7 @@ TEST_P (RealtimeSafety, BlockSizesThatChangeEveryBlock)
 TEST_P (RealtimeSafety, EveryParameterAutomatedOnTheAudioThreadAndFromAnotherThread)
 {
     const auto numParameters = processor->getParameters().size();
-    ASSERT_EQ (numParameters, 31);
+    ASSERT_EQ (numParameters, 32);
 
     std::atomic<bool> running { true };
     std::thread hostThread ([&]

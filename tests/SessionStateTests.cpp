@@ -138,7 +138,7 @@ TEST (SessionState, BlobIsTheCurrentPresetFollowedByTheStateTree)
     // one LFO child per assignable parameter, with the defaults of the record where the
     // embedded preset had none ... except use-depth, which the restore set to false
     const auto lfo = state.getChildWithName ("lfo_data_tree");
-    ASSERT_EQ (lfo.getNumChildren(), 31);
+    ASSERT_EQ (lfo.getNumChildren(), 32);
     const auto child = lfo.getChildWithProperty ("lfo_data_param", "mix");
     ASSERT_EQ (child.getNumProperties(), 8);
     const char* order[] { "lfo_data_index", "lfo_data_depth", "lfo_data_param", "lfo_data_curve",
@@ -464,4 +464,25 @@ TEST_F (PresetLoadRules, LfoRecordsRoundTripAndARemovedAssignmentRunsTheCallback
     EXPECT_EQ (record->max.load(), 1.0f);
     EXPECT_EQ (std::count_if (callbacks.begin(), callbacks.end(), [] (const auto& c) { return c.first == "gain"; }), 1);
     manager.removeParameterListener ("gain", &ears);
+}
+
+TEST (SessionState, AStateFromBeforeTheQualityParameterLoadsNormalAndNoDelay)
+{
+    ZavidaAudioProcessor source;
+    auto [metadata, state] = treesOf (stateOf (source));
+    state.removeChild (state.getChildWithProperty ("id", "quality"), nullptr);
+    ASSERT_FALSE (state.getChildWithProperty ("id", "quality").isValid());
+
+    // an instance that was at Ultra takes the older session as it sounded then
+    ZavidaAudioProcessor target;
+    target.prepareToPlay (48000.0, 256);
+    target.getParameterManager().setValue ("quality", 2.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_GT (target.getLatencySamples(), 0);
+
+    restore (target, blobOf (metadata, state));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (target.getParameterManager().getValue ("quality"), 0.0f);
+    EXPECT_EQ (target.getLatencySamples(), 0);
+    target.releaseResources();
 }

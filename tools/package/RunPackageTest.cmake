@@ -31,7 +31,7 @@ foreach(bundle usr/lib/vst3/Dazeduv.vst3 usr/lib/lv2/Dazeduv.lv2)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home"
                             "${root}/usr/bin/dazeduv-host" --plugin "${root}/${bundle}" --list
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-    if(NOT result EQUAL 0 OR NOT output MATCHES "manufacturer: +Vadorud.*parameters: +31")
+    if(NOT result EQUAL 0 OR NOT output MATCHES "manufacturer: +Vadorud.*parameters: +32")
         message(FATAL_ERROR "the unpacked host tool could not list /${bundle}:\n${output}${error}")
     endif()
 
