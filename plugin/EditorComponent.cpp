@@ -83,6 +83,8 @@ ZavidaEditorComponent::ZavidaEditorComponent (zavida::ZavidaAudioProcessor& p)
       nextPreset (icon (ZedavezData::arrow_right_icon_svg, ZedavezData::arrow_right_icon_svgSize), 8, 10),
       savePreset (icon (ZedavezData::arrow_down_icon_svg, ZedavezData::arrow_down_icon_svgSize), 10, 8),
       resetPreset (icon (ZedavezData::reset_icon_svg, ZedavezData::reset_icon_svgSize), 9, 11),
+      quality (p.getParameterManager(), "quality", "quality"),
+      qualityLabel (quality),
       presetBrowser (p.getPresetManager(), { 213, 58, 400, 300 }, { zavida::PresetDataFlags::category, zavida::PresetDataFlags::name }),
       savePanel (p),
       controlPower (p.getParameterManager(), "control_power"),
@@ -297,6 +299,11 @@ void ZavidaEditorComponent::wireHeader()
         processor.getPresetManager().loadPreset (BinaryData::Default_Preset_zere,
                                                  static_cast<size_t> (BinaryData::Default_Preset_zereSize));
     };
+    addSelector (quality, controlSelectorTrack, Stylesheet::Colours::ControlMain);
+    qualityLabel.setColour (ValueLabel::textColourId, Stylesheet::Colours::ControlMain);
+    qualityLabel.setFont (font (12.0f));
+    addAndMakeVisible (qualityLabel);
+
     addAndMakeVisible (savePreset);
     savePreset.onClick = [this] { savePanel.setVisible (true); };
 
@@ -395,6 +402,8 @@ void ZavidaEditorComponent::resized()
     nextPreset.setBounds (246, 26, 19, 19);
     savePreset.setBounds (563, 26, 19, 19);
     resetPreset.setBounds (589, 26, 19, 19);
+    quality.setBounds (628, 17, 17, 37);
+    qualityLabel.setBounds (649, 28, 62, 16);
     presetBrowser.setBounds (0, 0, 832, 504);
     savePanel.setBounds (0, 0, 832, 504);
     bypassOverlay.setBounds (0, 0, 832, 504);

@@ -36,6 +36,8 @@ public:
     zedavez::ImageToggle powerToggle;
     zedavez::PresetCombo presetSelector;
     zedavez::IconButton previousPreset, nextPreset, savePreset, resetPreset;
+    zedavez::ChoiceSelector quality;
+    ValueLabel qualityLabel;
     zedavez::PresetWindow presetBrowser;
     zedavez::SaveComponent savePanel;
     BypassComponent bypassOverlay;

@@ -24,6 +24,7 @@
 #include "gui/ColourIds.h"
 #include "gui/ZedavezLookAndFeel.h"
 #include "gui/Controls.h"
+#include "gui/ChoiceSelector.h"
 #include "gui/SaveComponent.h"
 #include "gui/PresetBrowser.h"
 #include "gui/ResizeCorner.h"

@@ -283,6 +283,38 @@ TEST (ThreeStateButton, HitRectanglesUpperWinsAndParameterFollows)
     EXPECT_EQ (selector.getState(), 1);
 }
 
+TEST (ChoiceSelector, ShowsTheChosenNameUnderThePointerAndTakesATypedOne)
+{
+    Parameters p;
+    Window window;
+    zedavez::ChoiceSelector selector (p.manager, "mode", "mode");
+    zavida::SliderAttachedLabel label (selector);
+    window.addAndMakeVisible (selector);
+    window.addAndMakeVisible (label);
+    selector.setBounds (0, 0, 17, 37);
+    EXPECT_EQ (label.getLabel().getText(), "mode");
+
+    // a change while nobody points at it leaves the caption
+    p.manager.setValue ("mode", 1.0f);
+    EXPECT_EQ (label.getLabel().getText(), "mode");
+
+    selector.mouseEnter (mouseAt (selector, { 8.0f, 5.0f }, { 8.0f, 5.0f }));
+    EXPECT_EQ (label.getLabel().getText(), "Hard");
+    selector.mouseDown (mouseAt (selector, { 8.0f, 30.0f }, { 8.0f, 30.0f }));
+    EXPECT_EQ (p.manager.getValue ("mode"), 2.0f);
+    EXPECT_EQ (label.getLabel().getText(), "Fold");
+
+    selector.mouseExit (mouseAt (selector, { 50.0f, 50.0f }, { 8.0f, 5.0f }));
+    EXPECT_TRUE (pumpUntil ([&label] { return label.getLabel().getText() == "mode"; }));
+
+    // a name typed into the label, in any case, selects its entry; anything else nothing
+    selector.setValueFromText ("soft");
+    EXPECT_EQ (p.manager.getValue ("mode"), 0.0f);
+    selector.setValueFromText ("louder");
+    EXPECT_EQ (p.manager.getValue ("mode"), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return selector.getState() == 0; }));
+}
+
 TEST (ThreeStateButton, DrawsTrackSquaresAndDot)
 {
     Parameters p;

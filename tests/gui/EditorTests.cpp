@@ -36,6 +36,8 @@ TEST (Editor, EveryWidgetSitsWhereTheLayoutPutsIt)
         { &c.nextPreset, { 246, 26, 19, 19 }, "next" },
         { &c.savePreset, { 563, 26, 19, 19 }, "save" },
         { &c.resetPreset, { 589, 26, 19, 19 }, "reset" },
+        { &c.quality, { 628, 17, 17, 37 }, "quality" },
+        { &c.qualityLabel, { 649, 28, 62, 16 }, "quality label" },
         { &c.presetBrowser, { 0, 0, 832, 504 }, "browser" },
         { &c.savePanel, { 0, 0, 832, 504 }, "save panel" },
         { &c.bypassOverlay, { 0, 0, 832, 504 }, "overlay" },
@@ -145,6 +147,7 @@ TEST (Editor, BindsEachControlToItsParameterAndColoursItsModule)
         { &c.flavourRepeats, "flavour_delay_repeats", S::FlavourMain }, { &c.flavourDelayBlend, "flavour_delay_blend", S::FlavourMain },
         { &c.flavourTilt, "flavour_tilt", S::FlavourMain }, { &c.flavourDuck, "flavour_duck", S::FlavourMain },
         { &c.outputGain, "output_gain", S::OutputMain }, { &c.safetyLimiter, "safety_limiter", S::OutputMain },
+        { &c.quality, "quality", S::ControlMain },
     };
 
     for (const auto& [component, id, colour] : bound)
@@ -171,6 +174,9 @@ TEST (Editor, BindsEachControlToItsParameterAndColoursItsModule)
     EXPECT_EQ (c.controlTitle.findColour (juce::Label::textColourId), S::ControlMain);
     EXPECT_EQ (c.flavourRepeatsType.findColour (zedavez::ThreeStateButton::trackColourId), S::FlavourLines);
     EXPECT_EQ (c.controlDriveType.findColour (zedavez::ThreeStateButton::trackColourId), S::ControlLines);
+    EXPECT_EQ (c.quality.findColour (zedavez::ThreeStateButton::trackColourId), S::ControlLines);
+    EXPECT_EQ (c.quality.findColour (zedavez::ThreeStateButton::dotColourId), S::ControlMain);
+    EXPECT_EQ (c.qualityLabel.getLabel().getText(), "quality");
     EXPECT_EQ (c.outputMeterLeft.findColour (zavida::MonoMeterBase::clipColourId), juce::Colour (0xffe41b1b));
 
     // typing a value into the tail's label starts from the number with one decimal
