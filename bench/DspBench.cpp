@@ -141,7 +141,8 @@ namespace
     }
 
     /** The whole plug-in as a host runs it: at its default settings, or with everything
-        busy (the 5 s tail, the delay at full blend, full drive and Thicken wide). */
+        busy (the 5 s tail, the delay at full blend, full drive and Thicken wide); the
+        fourth argument is the drive's quality (0 Normal, 1 High, 2 Ultra). */
     void WholeProcessBlock (benchmark::State& state)
     {
         const auto rate = static_cast<double> (state.range (0));
@@ -157,6 +158,7 @@ namespace
             setPlainValue (processor, "thicken_diffuse", 100.0f);
         }
 
+        setPlainValue (processor, "quality", static_cast<float> (state.range (3)));
         processor.prepareToPlay (rate, blockSize);
 
         juce::MidiBuffer midi;
@@ -224,5 +226,6 @@ namespace
 }
 
 BENCHMARK (FlavourModuleFiveSecondTail)->Arg (64)->Arg (128)->Arg (512)->UseRealTime();
-BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 }, { 0 } })->UseRealTime();
-BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 48000 }, { 64, 128 }, { 1 } })->UseRealTime();
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 44100, 48000 }, { 32, 64, 128, 512 }, { 0 }, { 0 } })->UseRealTime();
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 48000 }, { 64, 128 }, { 1 }, { 0 } })->UseRealTime();
+BENCHMARK (WholeProcessBlock)->ArgsProduct ({ { 48000 }, { 128 }, { 0, 1 }, { 1, 2 } })->UseRealTime();

@@ -1,6 +1,6 @@
 #include "DazeduvDistortion.h"
-#include "PairLogCosh.h"
 #include "PairTanh.h"
+#include "VectorMath.h"
 
 namespace
 {
@@ -183,7 +183,7 @@ void DazeduvDistortion::processCurvesOversampled (juce::AudioBuffer<float>& buff
     {
         auto* samples = buffer.getWritePointer (channel);
         auto* fast = stages.tone.upsample (channel, samples, numSamples);
-        toneCurve (fast, numSamples * stages.tone.getFactor());
+        toneCurveWide (fast, numSamples * stages.tone.getFactor());
         stages.tone.downsample (channel, samples, numSamples);
     }
 }
@@ -201,39 +201,39 @@ void DazeduvDistortion::driveCurveByAntiderivative (float* samples, int numSampl
     const auto tanhOfA = std::tanh (a);
     const auto scale = 1.0 / (a * tanhOfA);
     constexpr double closeEnough = 1.0e-6;
+    constexpr int chunk = 256;
+    std::array<double, chunk> shaped {}, integral {};
     auto previousU = lastShaped[channel];
     auto previousG = lastIntegral[channel];
 
-    for (int i = 0; i < numSamples; i += 2)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const auto hasSecond = i + 1 < numSamples;
-        auto u0 = static_cast<double> (samples[i]) / 2.0;
-        auto u1 = hasSecond ? static_cast<double> (samples[i + 1]) / 2.0 : 0.0;
-        pairTanh (u0, u1);
-        u0 *= shapeScale;
-        u1 *= shapeScale;
+        const auto count = juce::jmin (chunk, numSamples - start);
+        const auto* x = samples + start;
 
-        auto g0 = a * u0, g1 = a * u1;
-        pairLogCosh (g0, g1);
-        g0 *= scale;
-        g1 *= scale;
+        for (int i = 0; i < count; ++i)
+            shaped[static_cast<size_t> (i)] = static_cast<double> (x[i]) / 2.0;
 
-        const auto curveMean = [&] (double from, double to, double fromIntegral, double toIntegral)
+        VectorMath::tanhInPlace (shaped.data(), count);
+
+        for (int i = 0; i < count; ++i)
         {
-            const auto step = to - from;
-            return std::abs (step) > closeEnough ? (toIntegral - fromIntegral) / step
-                                                 : std::tanh (a * 0.5 * (from + to)) / tanhOfA;
-        };
+            shaped[static_cast<size_t> (i)] *= shapeScale;
+            integral[static_cast<size_t> (i)] = a * shaped[static_cast<size_t> (i)];
+        }
 
-        samples[i] = static_cast<float> (curveMean (previousU, u0, previousG, g0));
-        previousU = u0;
-        previousG = g0;
+        VectorMath::logCoshInPlace (integral.data(), count);
 
-        if (hasSecond)
+        for (int i = 0; i < count; ++i)
         {
-            samples[i + 1] = static_cast<float> (curveMean (previousU, u1, previousG, g1));
-            previousU = u1;
-            previousG = g1;
+            const auto u = shaped[static_cast<size_t> (i)];
+            const auto g = integral[static_cast<size_t> (i)] * scale;
+            const auto step = u - previousU;
+
+            samples[start + i] = static_cast<float> (std::abs (step) > closeEnough ? (g - previousG) / step
+                                                                                    : std::tanh (a * 0.5 * (u + previousU)) / tanhOfA);
+            previousU = u;
+            previousG = g;
         }
     }
 
@@ -253,6 +253,25 @@ void DazeduvDistortion::toneCurve (float* samples, int numSamples) noexcept
 
         if (hasSecond)
             samples[i + 1] = static_cast<float> (shapeScale * second);
+    }
+}
+
+void DazeduvDistortion::toneCurveWide (float* samples, int numSamples) noexcept
+{
+    constexpr int chunk = 256;
+    std::array<double, chunk> values {};
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto count = juce::jmin (chunk, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+            values[static_cast<size_t> (i)] = static_cast<double> (samples[start + i]) / 4.0;
+
+        VectorMath::tanhInPlace (values.data(), count);
+
+        for (int i = 0; i < count; ++i)
+            samples[start + i] = static_cast<float> (shapeScale * values[static_cast<size_t> (i)]);
     }
 }
 

@@ -70,6 +70,10 @@ private:
     void driveCurveByAntiderivative (float* samples, int numSamples, size_t channel) noexcept;
     static void toneCurve (float* samples, int numSamples) noexcept;
 
+    /** The tone curve through the widest vector functions the processor has: for the
+        oversampled qualities, which need not match Normal to the bit. */
+    static void toneCurveWide (float* samples, int numSamples) noexcept;
+
     int quality = normal;
     std::array<Stages, numQualities - 1> oversampledStages;
 

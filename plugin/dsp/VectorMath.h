@@ -1,0 +1,14 @@
+#pragma once
+
+/** Transcendental functions over arrays of doubles, four at a time through the C
+    library's vector functions where the processor has AVX2, two at a time otherwise.
+    Results may differ from std:: by a few units in the last place, and between the
+    two widths by as much: for paths that need not match another bit for bit. */
+namespace VectorMath
+{
+    /** values[i] = tanh (values[i]) */
+    void tanhInPlace (double* values, int count) noexcept;
+
+    /** values[i] = log (cosh (values[i])), finite for any finite value. */
+    void logCoshInPlace (double* values, int count) noexcept;
+}
