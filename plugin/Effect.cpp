@@ -40,6 +40,7 @@ namespace zavida
         applyQuality (requestedQuality.load (std::memory_order_relaxed));
         qualitySwitchGain.reset (spec.sampleRate, 0.01);
         qualitySwitchGain.setCurrentAndTargetValue (1.0f);
+        silentSamplesLeft = 0;
     }
 
     void Effect::setQuality (int quality) noexcept
@@ -54,19 +55,19 @@ namespace zavida
 
     int Effect::getLatencySamples (int quality) const noexcept
     {
-        return controlModule.distortion.getLatencySamples (quality);
+        return controlModule.getLatencySamples (quality);
     }
 
     void Effect::applyQuality (int quality) noexcept
     {
         activeQuality = quality;
-        controlModule.distortion.setQuality (quality);
-        const auto latency = getLatencySamples (quality);
+        controlModule.setQuality (quality);
 
-        for (auto* block : { static_cast<MixableEffectBase*> (&controlModule.distortion),
-                             static_cast<MixableEffectBase*> (&controlModule),
-                             static_cast<MixableEffectBase*> (this) })
-            block->setDryDelay (latency);
+        // the drive's own mix lies before the compressor's stage; the module's and the
+        // chain's dry paths go round both
+        controlModule.distortion.setDryDelay (controlModule.distortion.getLatencySamples (quality));
+        controlModule.setDryDelay (getLatencySamples (quality));
+        setDryDelay (getLatencySamples (quality));
     }
 
     void Effect::followQualityRequest() noexcept
@@ -75,28 +76,42 @@ namespace zavida
 
         if (requested == activeQuality)
         {
-            qualitySwitchGain.setTargetValue (1.0f);
+            if (silentSamplesLeft == 0)
+                qualitySwitchGain.setTargetValue (1.0f);
+
             return;
         }
 
         qualitySwitchGain.setTargetValue (0.0f);
 
-        // the switch itself happens once the output has faded out
-        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 0.0f)
+        // The switch itself happens once the output has faded out. The output stays silent
+        // while the new quality's delay lines and filters fill and its compressors settle
+        // on the signal, and only then fades back in.
+        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 0.0f && silentSamplesLeft == 0)
         {
             applyQuality (requested);
-            qualitySwitchGain.setTargetValue (1.0f);
+            silentSamplesLeft = getLatencySamples (requested) + static_cast<int> (0.005 * sampleRate);
         }
     }
 
     void Effect::postProcessBuffer (juce::AudioBuffer<float>& buffer)
     {
-        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 1.0f)
+        if (! qualitySwitchGain.isSmoothing() && qualitySwitchGain.getCurrentValue() == 1.0f && silentSamplesLeft == 0)
             return;
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const auto gain = qualitySwitchGain.getNextValue();
+            auto gain = 0.0f;
+
+            if (silentSamplesLeft > 0)
+            {
+                if (--silentSamplesLeft == 0)
+                    qualitySwitchGain.setTargetValue (1.0f);
+            }
+            else
+            {
+                gain = qualitySwitchGain.getNextValue();
+            }
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.getWritePointer (c)[i] *= gain;

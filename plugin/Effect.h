@@ -28,9 +28,9 @@ namespace zavida
         void setFlavourSwitch (bool on);
 
         /** The drive's quality (DazeduvDistortion::Quality). While audio runs the output
-            fades out, the quality and the dry paths' delays change in silence, and the
-            output fades back in: the whole chain's delay changes, which no crossfade could
-            hide. Before preparation it takes effect at once. */
+            fades out, the quality and the dry paths' delays change in silence, the new
+            quality fills its delays, and the output fades back in: the whole chain's delay
+            changes, which no crossfade could hide. Before preparation it takes effect at once. */
         void setQuality (int quality) noexcept;
 
         /** The delay the chain adds in a quality (the one asked for last, by default), at
@@ -61,6 +61,7 @@ namespace zavida
         std::atomic<int> requestedQuality { DazeduvDistortion::normal };
         int activeQuality = DazeduvDistortion::normal;
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qualitySwitchGain { 1.0f };
+        int silentSamplesLeft = 0;
 
         bool controlSwitch = true;
         bool thickenSwitch = true;

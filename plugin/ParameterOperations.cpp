@@ -87,14 +87,13 @@ namespace ParameterOperations
             {
                 const auto threshold = -36.0f * v / 100.0f;
                 const auto limit = juce::jmin (0.0f, threshold + 10.0f);
-                control.chopCompressor.setThreshold (threshold);
-                control.chopLimiter.setThreshold (limit);
+                control.setChopThresholds (threshold, limit);
                 control.outputGain.processor.setGainLinear (std::pow (10.0f, juce::jmax (-12.0f - limit, 0.0f) / 20.0f));
                 break;
             }
 
             case ControlParamSet::Release:
-                control.chopCompressor.setRelease (v);
+                control.setChopRelease (v);
                 break;
 
             case ControlParamSet::NumParameters:

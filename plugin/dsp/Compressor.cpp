@@ -1,4 +1,5 @@
 #include "Compressor.h"
+#include "VectorMath.h"
 
 namespace
 {
@@ -12,6 +13,15 @@ void Compressor::initialize (const juce::dsp::ProcessSpec& spec)
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
     sampleRate = static_cast<float> (spec.sampleRate);
     updateSteps();
+}
+
+void Compressor::takeEnvelopeFrom (const Compressor& other) noexcept
+{
+    if (envelope.empty() || other.envelope.empty())
+        return;
+
+    envelope.front() = other.envelope.front();
+    gainReductionDb.store (other.gainReductionDb.load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Compressor::setThreshold (float db)
@@ -135,22 +145,42 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
     // In chunks: the detector's peaks for the chunk, then the envelope and its gains
     // sample by sample, then the gains applied to each channel in one pass.
     constexpr int chunk = 64;
-    std::array<float, chunk> peaks {}, gains {};
+    std::array<float, chunk> peaks {}, gains {}, levels {};
 
     for (int start = 0; start < numSamples; start += chunk)
     {
         const auto count = juce::jmin (chunk, numSamples - start);
         detectorPeaks (buffer, start, count, peaks.data());
 
+        if (vectorMath)
+        {
+            // every level of the chunk at once; a silent peak reads as -100 dB as levelOf says
+            for (int i = 0; i < count; ++i)
+                levels[static_cast<size_t> (i)] = juce::jmax (peaks[static_cast<size_t> (i)], 1.0e-30f);
+
+            VectorMath::log10InPlace (levels.data(), count);
+
+            for (int i = 0; i < count; ++i)
+                levels[static_cast<size_t> (i)] = juce::jmax (20.0f * levels[static_cast<size_t> (i)], silentDb);
+        }
+
         for (int i = 0; i < count; ++i)
         {
             const auto peak = peaks[static_cast<size_t> (i)];
-            const auto target = peak < quietPeak ? 0.0f : targetReduction (levelOf (peak));
+            const auto level = vectorMath ? levels[static_cast<size_t> (i)] : levelOf (peak);
+            const auto target = peak < quietPeak ? 0.0f : targetReduction (level);
 
             // a non-finite detector level holds the envelope rather than poisoning it
             if (std::isfinite (target))
                 envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
                                                  : juce::jmax (envelopeDb - releaseStep, target);
+
+            if (vectorMath)
+            {
+                // the reduction for now; the gains follow for the whole chunk at once
+                gains[static_cast<size_t> (i)] = envelopeDb;
+                continue;
+            }
 
             if (envelopeDb != gainDb)
             {
@@ -159,6 +189,17 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
             }
 
             gains[static_cast<size_t> (i)] = gain;
+        }
+
+        if (vectorMath)
+        {
+            for (int i = 0; i < count; ++i)
+                levels[static_cast<size_t> (i)] = -gains[static_cast<size_t> (i)] / 20.0f;
+
+            VectorMath::exp10InPlace (levels.data(), count);
+
+            for (int i = 0; i < count; ++i)
+                gains[static_cast<size_t> (i)] = gains[static_cast<size_t> (i)] < 100.0f ? levels[static_cast<size_t> (i)] : 0.0f;
         }
 
         for (int channel = 0; channel < numChannels; ++channel)

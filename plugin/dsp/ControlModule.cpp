@@ -9,19 +9,74 @@ ControlModule::ControlModule()
     highCut.type = HighOrderFilter::lowPass;
     highCut.order = 4;
 
-    sidechainFilter.type = HighOrderFilter::highPass;
-    sidechainFilter.order = 1;
-    sidechainFilter.frequency = 400.0;
-
-    chopCompressor.setRatio (8.0f);
-    chopCompressor.setKnee (6.0f);
-    chopCompressor.setAttack (3.0f);
+    configureChop (sidechainFilter, chopCompressor, chopLimiter);
+    configureChop (fastSidechainFilter, fastChopCompressor, fastChopLimiter);
     chopCompressor.setSidechain (&sidechainBuffer);
+    fastChopCompressor.setSidechain (&fastSidechainBuffer);
 
-    chopLimiter.setLimiterMode (true);
-    chopLimiter.setKnee (6.0f);
-    chopLimiter.setAttack (0.0f);
-    chopLimiter.setRelease (10.0f);
+    // four times the samples: the oversampled pair takes its logarithms and powers in blocks
+    fastChopCompressor.setVectorMath (true);
+    fastChopLimiter.setVectorMath (true);
+}
+
+void ControlModule::configureChop (HighOrderFilter& sidechain, Compressor& compressor, Compressor& limiter)
+{
+    sidechain.type = HighOrderFilter::highPass;
+    sidechain.order = 1;
+    sidechain.frequency = 400.0;
+
+    compressor.setRatio (8.0f);
+    compressor.setKnee (6.0f);
+    compressor.setAttack (3.0f);
+
+    limiter.setLimiterMode (true);
+    limiter.setKnee (6.0f);
+    limiter.setAttack (0.0f);
+    limiter.setRelease (10.0f);
+}
+
+void ControlModule::setChopThresholds (float compressorDb, float limiterDb)
+{
+    for (auto* compressor : { &chopCompressor, &fastChopCompressor })
+        compressor->setThreshold (compressorDb);
+
+    for (auto* limiter : { &chopLimiter, &fastChopLimiter })
+        limiter->setThreshold (limiterDb);
+}
+
+void ControlModule::setChopRelease (float ms)
+{
+    for (auto* compressor : { &chopCompressor, &fastChopCompressor })
+        compressor->setRelease (ms);
+}
+
+void ControlModule::setQuality (int quality) noexcept
+{
+    distortion.setQuality (quality);
+    const auto oversampled = distortion.getQuality() != DazeduvDistortion::normal;
+
+    // The stage starts from silence rather than from what it last heard, however long
+    // ago; the compressors that take over start from the reduction of those that ran.
+    if (oversampled && ! oversampledChop)
+    {
+        chopStage.reset();
+        fastChopCompressor.takeEnvelopeFrom (chopCompressor);
+        fastChopLimiter.takeEnvelopeFrom (chopLimiter);
+    }
+    else if (! oversampled && oversampledChop)
+    {
+        chopCompressor.takeEnvelopeFrom (fastChopCompressor);
+        chopLimiter.takeEnvelopeFrom (fastChopLimiter);
+    }
+
+    oversampledChop = oversampled;
+}
+
+int ControlModule::getLatencySamples (int quality) const noexcept
+{
+    const auto drive = distortion.getLatencySamples (quality);
+    return quality > DazeduvDistortion::normal && quality < DazeduvDistortion::numQualities
+               ? drive + chopStage.getLatencySamples() : drive;
 }
 
 void ControlModule::initialize (const juce::dsp::ProcessSpec& spec)
@@ -35,6 +90,14 @@ void ControlModule::initialize (const juce::dsp::ProcessSpec& spec)
     sidechainBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), false, true, true);
     sidechainFilter.prepare (spec);
     chopLimiter.prepare (spec);
+
+    const auto numChannels = static_cast<int> (juce::jmin<juce::uint32> (spec.numChannels, 2));
+    const auto fastSpec = juce::dsp::ProcessSpec { spec.sampleRate * chopOversampling, spec.maximumBlockSize * chopOversampling, spec.numChannels };
+    chopStage.prepare (chopOversampling, {}, numChannels, static_cast<int> (spec.maximumBlockSize), false);
+    fastSidechainBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (fastSpec.maximumBlockSize), false, true, true);
+    fastSidechainFilter.prepare (fastSpec);
+    fastChopCompressor.prepare (fastSpec);
+    fastChopLimiter.prepare (fastSpec);
 }
 
 void ControlModule::setIsPowered (bool flag)
@@ -65,21 +128,47 @@ void ControlModule::processBuffer (juce::AudioBuffer<float>& buffer)
     highCut.process (buffer);
     distortion.process (buffer);
 
+    if (oversampledChop && buffer.getNumChannels() <= 2)
+        runChopOversampled (buffer);
+    else
+        runChop (buffer, sidechainBuffer, sidechainFilter, chopCompressor, chopLimiter);
+
+    outputGain.process (buffer);
+}
+
+void ControlModule::runChop (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& sidechain, HighOrderFilter& sidechainHighPass,
+                             Compressor& compressor, Compressor& limiter)
+{
     const auto numSamples = buffer.getNumSamples();
-    sidechainBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+    sidechain.setSize (buffer.getNumChannels(), numSamples, false, false, true);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        sidechainBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+        sidechain.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    sidechainFilter.process (sidechainBuffer);
-    chopCompressor.setSidechain (&sidechainBuffer);
+    sidechainHighPass.process (sidechain);
+    compressor.setSidechain (&sidechain);
 
-    chopCompressor.process (buffer);
-    chopLimiter.process (buffer);
-    outputGain.process (buffer);
+    compressor.process (buffer);
+    limiter.process (buffer);
+}
+
+void ControlModule::runChopOversampled (juce::AudioBuffer<float>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    std::array<float*, 2> fast {};
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        fast[static_cast<size_t> (channel)] = chopStage.upsample (channel, buffer.getReadPointer (channel), numSamples);
+
+    juce::AudioBuffer<float> fastBlock (fast.data(), buffer.getNumChannels(), numSamples * chopOversampling);
+    runChop (fastBlock, fastSidechainBuffer, fastSidechainFilter, fastChopCompressor, fastChopLimiter);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        chopStage.downsample (channel, buffer.getWritePointer (channel), numSamples);
 }
 
 float ControlModule::getGainReductionDb() const noexcept
 {
-    return chopCompressor.getGainReductionDb() + chopLimiter.getGainReductionDb();
+    return oversampledChop ? fastChopCompressor.getGainReductionDb() + fastChopLimiter.getGainReductionDb()
+                           : chopCompressor.getGainReductionDb() + chopLimiter.getGainReductionDb();
 }

@@ -4,6 +4,7 @@
 #include "DazeduvDistortion.h"
 #include "HighOrderFilter.h"
 #include "MeterSource.h"
+#include "Oversampler.h"
 
 /** The first module of the chain: input trim with a meter, low and high cut, the
     distortion, and the "chop" compressor and limiter pair with automatic make-up. */
@@ -21,6 +22,18 @@ public:
     /** The two compressors' current reduction together, in dB (<= 0). */
     float getGainReductionDb() const noexcept;
 
+    /** The drive's quality (DazeduvDistortion::Quality). Beyond Normal the compressor and
+        limiter run at four times the sample rate as well: their gain follows the signal
+        within each cycle and would fold its harmonics back as the curves' did. */
+    void setQuality (int quality) noexcept;
+
+    /** The module's delay in a quality, at the prepared rate. */
+    int getLatencySamples (int quality) const noexcept;
+
+    /** Thresholds and release for the compressor and limiter at either rate. */
+    void setChopThresholds (float compressorDb, float limiterDb);
+    void setChopRelease (float ms);
+
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> inputGain;
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> outputGain;
     bool moduleOn = true;
@@ -31,4 +44,19 @@ public:
     HighOrderFilter sidechainFilter;
     Compressor chopCompressor;
     Compressor chopLimiter;
+
+private:
+    static constexpr int chopOversampling = 4;
+
+    static void configureChop (HighOrderFilter& sidechain, Compressor& compressor, Compressor& limiter);
+    static void runChop (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& sidechain, HighOrderFilter& sidechainHighPass,
+                         Compressor& compressor, Compressor& limiter);
+    void runChopOversampled (juce::AudioBuffer<float>& buffer);
+
+    bool oversampledChop = false;
+    Oversampler chopStage;
+    juce::AudioBuffer<float> fastSidechainBuffer;
+    HighOrderFilter fastSidechainFilter;
+    Compressor fastChopCompressor;
+    Compressor fastChopLimiter;
 };

@@ -14,6 +14,10 @@ extern "C"
     __m256d _ZGVdN4v_tanh (__m256d);
     __m256d _ZGVdN4v_exp (__m256d);
     __m256d _ZGVdN4v_log1p (__m256d);
+    __m128 _ZGVbN4v_log10f (__m128);
+    __m128 _ZGVbN4v_exp10f (__m128);
+    __m256 _ZGVdN8v_log10f (__m256);
+    __m256 _ZGVdN8v_exp10f (__m256);
 }
 #else
  #define DAZEDUV_VECTOR_MATH 0
@@ -107,6 +111,27 @@ namespace
 
         return i;
     }
+    template <__m256 (*function) (__m256)>
+    __attribute__ ((target ("avx2"))) int eightFloats (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (values + i, function (_mm256_loadu_ps (values + i)));
+
+        return i;
+    }
+
+    template <__m128 (*function) (__m128)>
+    int fourFloats (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (values + i, function (_mm_loadu_ps (values + i)));
+
+        return i;
+    }
    #endif
 }
 
@@ -136,5 +161,31 @@ namespace VectorMath
 
         for (int i = done; i < count; ++i)
             values[i] = logCosh (values[i]);
+    }
+
+    void log10InPlace (float* values, int count) noexcept
+    {
+        int done = 0;
+
+       #if DAZEDUV_VECTOR_MATH
+        done = hasAvx2() ? eightFloats<_ZGVdN8v_log10f> (values, count) : 0;
+        done += fourFloats<_ZGVbN4v_log10f> (values + done, count - done);
+       #endif
+
+        for (int i = done; i < count; ++i)
+            values[i] = std::log10 (values[i]);
+    }
+
+    void exp10InPlace (float* values, int count) noexcept
+    {
+        int done = 0;
+
+       #if DAZEDUV_VECTOR_MATH
+        done = hasAvx2() ? eightFloats<_ZGVdN8v_exp10f> (values, count) : 0;
+        done += fourFloats<_ZGVbN4v_exp10f> (values + done, count - done);
+       #endif
+
+        for (int i = done; i < count; ++i)
+            values[i] = std::pow (10.0f, values[i]);
     }
 }

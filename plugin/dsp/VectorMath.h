@@ -1,6 +1,6 @@
 #pragma once
 
-/** Transcendental functions over arrays of doubles, four at a time through the C
+/** Transcendental functions over arrays, four doubles (eight floats) at a time through the C
     library's vector functions where the processor has AVX2, two at a time otherwise.
     Results may differ from std:: by a few units in the last place, and between the
     two widths by as much: for paths that need not match another bit for bit. */
@@ -11,4 +11,10 @@ namespace VectorMath
 
     /** values[i] = log (cosh (values[i])), finite for any finite value. */
     void logCoshInPlace (double* values, int count) noexcept;
+
+    /** values[i] = log10 (values[i]), eight or four floats at a time. */
+    void log10InPlace (float* values, int count) noexcept;
+
+    /** values[i] = 10 to the power values[i], eight or four floats at a time. */
+    void exp10InPlace (float* values, int count) noexcept;
 }
