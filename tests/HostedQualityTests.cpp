@@ -1,6 +1,7 @@
 // The drive's quality modes as a host meets them, through the built VST3 bundle: the
 // delay it is told, dry paths in step with the wet one, and switching while audio runs.
 #include "TestPaths.h"
+#include "ToneAnalysis.h"
 
 #include <BlockPlan.h>
 #include <DemoSignal.h>
@@ -195,11 +196,19 @@ TEST (HostedQuality, SwitchingWhileAudioRunsFadesAroundTheJumpAndTellsTheHost)
         plugin->processBlock (block, midi);
     }
 
+    // the steps around the switch against the steadiest of the two settled stretches
+    // either side (the qualities' outputs differ a little in level)
+    const auto around = static_cast<int> (0.05 * rate);
+    auto afterStep = 0.0f;
+
     for (int i = static_cast<int> (0.5 * rate); i < signal.getNumSamples(); ++i)
     {
         const auto step = std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1));
-        (i < switchAt ? steadyStep : switchingStep) = std::max (i < switchAt ? steadyStep : switchingStep, step);
+        auto& largest = i < switchAt ? steadyStep : i < switchAt + around ? switchingStep : afterStep;
+        largest = std::max (largest, step);
     }
+
+    steadyStep = std::max (steadyStep, afterStep);
 
     // the fades themselves steepen a step by at most a 480th of the level; the jump of a
     // 45-sample shift uncovered would be some 25 times the steady step
@@ -214,4 +223,54 @@ TEST (HostedQuality, SwitchingWhileAudioRunsFadesAroundTheJumpAndTellsTheHost)
     plugin->processBlock (more, midi);
     EXPECT_EQ (toldLatency (*plugin, false), 0);
     plugin->releaseResources();
+}
+
+TEST (HostedQuality, AliasesOfTheWholeControlModuleAtFullDrive)
+{
+    // as a user meets them: the whole Control module at full drive and full mix, Thicken
+    // and Flavour off, a -6 dBFS tone; each quality, drive type and tone, Ultra within
+    // the -50 dB the best quality promises, the harmonics that carry the sound within
+    // 0.5 dB of Normal's
+    const auto rate = toneanalysis::sampleRate;
+    const auto from = static_cast<int> (0.5 * rate);
+
+    for (const auto* type : { "Mode1", "Mode2", "Mode3" })
+        for (auto hz : { 997.0, 4987.0, 10007.0 })
+        {
+            const auto input = tone (hz, rate, from + toneanalysis::fftSize, 0.5f);
+            toneanalysis::ToneAnalysis normal;
+
+            for (const auto* quality : qualities)
+            {
+                auto plugin = loadWith ({ { "control_drive", "100" }, { "control_mix", "100" }, { "control_drive_type", type },
+                                          { "thicken_power", "Off" }, { "flavour_power", "Off" }, { "quality", quality } });
+                const auto output = renderAt (*plugin, input, rate);
+                const auto result = toneanalysis::analyse (output.getReadPointer (0) + from, hz);
+
+                if (juce::String (quality) == "Normal")
+                    normal = result;
+
+                std::printf ("%-6s %s %5.0f Hz: worst inharmonic %6.1f dB at %5.0f Hz\n", quality, type, hz, result.worstInharmonicDb, result.worstAt);
+
+                // the harmonics that carry the sound keep Normal's levels; the faint ones
+                // lie where Normal's own folding products do, and move with them
+                auto largestShift = 0.0;
+
+                for (size_t h = 0; h < result.harmonicsDb.size(); ++h)
+                {
+                    if (result.harmonicsDb[h] > -40.0)
+                    {
+                        EXPECT_NEAR (result.harmonicsDb[h], normal.harmonicsDb[h], 0.5) << quality << " " << type << " " << hz << " harmonic " << h + 2;
+                        largestShift = std::max (largestShift, std::abs (result.harmonicsDb[h] - normal.harmonicsDb[h]));
+                    }
+                }
+
+                std::printf ("       harmonics above -40 dB within %.2f dB of Normal's\n", largestShift);
+
+                if (juce::String (quality) == "Ultra")
+                {
+                    EXPECT_LE (result.worstInharmonicDb, -50.0) << type << " " << hz;
+                }
+            }
+        }
 }
