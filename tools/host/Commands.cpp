@@ -348,6 +348,9 @@ namespace dazeduv::host
         if (options.automate.has_value())
             line (out, "automated", *options.automate + " from a second thread");
 
+        // A plug-in tells a changed delay from its own message thread; the news reaches the
+        // host through the host's message loop, which is given a moment to bring it.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         line (out, "latency", juce::String (instance->getLatencySamples()) + " samples");
         out << "  " << juce::String ("dBFS").paddedRight (' ', 12) << juce::String ("peak").paddedLeft (' ', 8)
             << juce::String ("RMS").paddedLeft (' ', 10) << "\n";
