@@ -26,10 +26,7 @@ namespace zavida
 
         // every path that runs beside the drive can be delayed as far as the slowest quality
         // delays it: the drive's own dry path, the Control module's and the chain's
-        auto longest = 0;
-
-        for (int quality = 0; quality < DazeduvDistortion::numQualities; ++quality)
-            longest = juce::jmax (longest, getLatencySamples (quality));
+        const auto longest = getMaximumLatencySamples();
 
         for (auto* block : { static_cast<MixableEffectBase*> (&controlModule.distortion),
                              static_cast<MixableEffectBase*> (&controlModule),
@@ -51,6 +48,16 @@ namespace zavida
     int Effect::getLatencySamples() const noexcept
     {
         return getLatencySamples (requestedQuality.load (std::memory_order_relaxed));
+    }
+
+    int Effect::getMaximumLatencySamples() const noexcept
+    {
+        auto longest = 0;
+
+        for (int quality = 0; quality < DazeduvDistortion::numQualities; ++quality)
+            longest = juce::jmax (longest, getLatencySamples (quality));
+
+        return longest;
     }
 
     int Effect::getLatencySamples (int quality) const noexcept

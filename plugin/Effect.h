@@ -38,6 +38,9 @@ namespace zavida
         int getLatencySamples() const noexcept;
         int getLatencySamples (int quality) const noexcept;
 
+        /** The longest delay any quality adds, at the prepared sample rate. */
+        int getMaximumLatencySamples() const noexcept;
+
         void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
 

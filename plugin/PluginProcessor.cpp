@@ -153,6 +153,7 @@ namespace zavida
         // the instance did before (a session restored, a sample rate changed and back).
         parameterManager.applyAllNow();
         effect.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlock), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
+        bypassDelay.prepare (juce::jmax (1, numChannels), effect.getMaximumLatencySamples());
         latencyFollower->follow();
         prepared = true;
     }
@@ -212,7 +213,14 @@ namespace zavida
         effect.process (chain);
     }
 
-    void ZavidaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    void ZavidaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    {
+        // settings still change while bypassed; a bypassed block keeps the delay the host
+        // was told, so nothing moves in time
+        parameterManager.processPendingChanges();
+        bypassDelay.setDelay (effect.getLatencySamples());
+        bypassDelay.process (buffer);
+    }
 
     double ZavidaAudioProcessor::getTailLengthSeconds() const
     {

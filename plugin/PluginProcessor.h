@@ -99,6 +99,9 @@ namespace zavida
         // set once prepareToPlay has returned
         std::atomic<bool> prepared { false };
 
+        // what a bypassed block goes through: the chain's delay, nothing else
+        DryPathDelay bypassDelay;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZavidaAudioProcessor)
     };
 }

@@ -107,6 +107,19 @@ TEST (Processor, BypassedBlocksComeBackUntouched)
 
     EXPECT_TRUE (identical (buffer, input, 0));
     EXPECT_TRUE (identical (buffer, input, 1));
+
+    // in a quality with a delay, bypassed blocks keep it: the input, that much later
+    processor.getParameterManager().setValue ("quality", 2.0f);
+    const auto latency = processor.getEffect().getLatencySamples (2);
+    ASSERT_GT (latency, 0);
+    auto first = noise (2, 64, 4);
+    auto second = noise (2, 64, 5);
+    const auto firstInput = first;
+    processor.processBlockBypassed (first, midi);
+    processor.processBlockBypassed (second, midi);
+
+    for (int i = latency; i < 128; ++i)
+        ASSERT_EQ ((i < 64 ? first : second).getSample (1, i % 64), firstInput.getSample (1, i - latency)) << i;
 }
 
 TEST (Processor, ChainRunsOnlyWithPowerOnAndNoHostBypass)

@@ -6,18 +6,22 @@
  #include <immintrin.h>
  #define DAZEDUV_VECTOR_MATH 1
 
+// The wide ones take and return AVX registers: declared for AVX2, and called only
+// from code built for it, on processors that have it.
+ #define DAZEDUV_AVX2 __attribute__ ((target ("avx2")))
+
 extern "C"
 {
     __m128d _ZGVbN2v_tanh (__m128d);
     __m128d _ZGVbN2v_exp (__m128d);
     __m128d _ZGVbN2v_log1p (__m128d);
-    __m256d _ZGVdN4v_tanh (__m256d);
-    __m256d _ZGVdN4v_exp (__m256d);
-    __m256d _ZGVdN4v_log1p (__m256d);
     __m128 _ZGVbN4v_log10f (__m128);
     __m128 _ZGVbN4v_exp10f (__m128);
-    __m256 _ZGVdN8v_log10f (__m256);
-    __m256 _ZGVdN8v_exp10f (__m256);
+    DAZEDUV_AVX2 __m256d _ZGVdN4v_tanh (__m256d);
+    DAZEDUV_AVX2 __m256d _ZGVdN4v_exp (__m256d);
+    DAZEDUV_AVX2 __m256d _ZGVdN4v_log1p (__m256d);
+    DAZEDUV_AVX2 __m256 _ZGVdN8v_log10f (__m256);
+    DAZEDUV_AVX2 __m256 _ZGVdN8v_exp10f (__m256);
 }
 #else
  #define DAZEDUV_VECTOR_MATH 0
@@ -47,7 +51,7 @@ namespace
 
     bool hasAvx2() noexcept { return processorHasAvx2; }
 
-    __attribute__ ((target ("avx2"))) int tanhFour (double* values, int count) noexcept
+    DAZEDUV_AVX2 int tanhFour (double* values, int count) noexcept
     {
         int i = 0;
 
@@ -67,7 +71,7 @@ namespace
         return i;
     }
 
-    __attribute__ ((target ("avx2"))) int logCoshFour (double* values, int count) noexcept
+    DAZEDUV_AVX2 int logCoshFour (double* values, int count) noexcept
     {
         const auto signBit = _mm256_set1_pd (-0.0);
         const auto tail = _mm256_set1_pd (beyondTail);
@@ -111,24 +115,42 @@ namespace
 
         return i;
     }
-    template <__m256 (*function) (__m256)>
-    __attribute__ ((target ("avx2"))) int eightFloats (float* values, int count) noexcept
+    DAZEDUV_AVX2 int log10Eight (float* values, int count) noexcept
     {
         int i = 0;
 
         for (; i + 8 <= count; i += 8)
-            _mm256_storeu_ps (values + i, function (_mm256_loadu_ps (values + i)));
+            _mm256_storeu_ps (values + i, _ZGVdN8v_log10f (_mm256_loadu_ps (values + i)));
 
         return i;
     }
 
-    template <__m128 (*function) (__m128)>
-    int fourFloats (float* values, int count) noexcept
+    DAZEDUV_AVX2 int exp10Eight (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (values + i, _ZGVdN8v_exp10f (_mm256_loadu_ps (values + i)));
+
+        return i;
+    }
+
+    int log10Four (float* values, int count) noexcept
     {
         int i = 0;
 
         for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps (values + i, function (_mm_loadu_ps (values + i)));
+            _mm_storeu_ps (values + i, _ZGVbN4v_log10f (_mm_loadu_ps (values + i)));
+
+        return i;
+    }
+
+    int exp10Four (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (values + i, _ZGVbN4v_exp10f (_mm_loadu_ps (values + i)));
 
         return i;
     }
@@ -168,8 +190,8 @@ namespace VectorMath
         int done = 0;
 
        #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? eightFloats<_ZGVdN8v_log10f> (values, count) : 0;
-        done += fourFloats<_ZGVbN4v_log10f> (values + done, count - done);
+        done = hasAvx2() ? log10Eight (values, count) : 0;
+        done += log10Four (values + done, count - done);
        #endif
 
         for (int i = done; i < count; ++i)
@@ -181,8 +203,8 @@ namespace VectorMath
         int done = 0;
 
        #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? eightFloats<_ZGVdN8v_exp10f> (values, count) : 0;
-        done += fourFloats<_ZGVbN4v_exp10f> (values + done, count - done);
+        done = hasAvx2() ? exp10Eight (values, count) : 0;
+        done += exp10Four (values + done, count - done);
        #endif
 
         for (int i = done; i < count; ++i)
