@@ -133,7 +133,9 @@ TEST (Vst3ParameterFinder, NamesTheParameterOfTheControlUnderThePointerAtAnyScal
         controls.emplace_back (child->getBounds(), info.id);
     }
 
-    ASSERT_EQ (controls.size(), 26u); // every knob, fader and switch of the window (the selectors carry no id)
+    // every knob, fader and switch of the window and the quality selector (the modules'
+    // selectors carry no id)
+    ASSERT_EQ (controls.size(), 27u);
 
     for (const auto scale : { 1.0f, 1.25f })
     {
