@@ -1,5 +1,5 @@
 // The whole chain as a host hears it, through the built VST3 bundle.
-#include "TestPaths.h"
+#include "HostedTestSupport.h"
 
 #include <BlockPlan.h>
 #include <DemoSignal.h>
@@ -15,19 +15,7 @@ namespace
 {
     constexpr double rate = 48000.0;
 
-    std::unique_ptr<juce::AudioPluginInstance> loadWith (std::initializer_list<std::pair<const char*, const char*>> settings)
-    {
-        juce::String error;
-        auto plugin = loadPlugin (TestPaths::builtBundle(), error);
-
-        if (plugin == nullptr)
-            throw std::runtime_error (error.toStdString());
-
-        for (const auto& [id, text] : settings)
-            setParameterFromText (*plugin, id, text);
-
-        return plugin;
-    }
+    using hostedtest::loadWith;
 
     /** Offline, so the reverb loads its tail at once: renders compare sample for sample. */
     juce::AudioBuffer<float> renderWith (std::initializer_list<std::pair<const char*, const char*>> settings,

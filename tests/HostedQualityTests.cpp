@@ -1,6 +1,6 @@
 // The drive's quality modes as a host meets them, through the built VST3 bundle: the
 // delay it is told, dry paths in step with the wet one, and switching while audio runs.
-#include "TestPaths.h"
+#include "HostedTestSupport.h"
 #include "ToneAnalysis.h"
 
 #include <BlockPlan.h>
@@ -17,18 +17,10 @@ namespace
 {
     const char* const qualities[] { "Normal", "High", "Ultra" };
 
-    std::unique_ptr<juce::AudioPluginInstance> loadWith (std::initializer_list<std::pair<const char*, const char*>> settings)
+    // every instance here may change its delay: each hears the last news before it goes
+    hostedtest::Hosted loadQuality (std::initializer_list<std::pair<const char*, const char*>> settings)
     {
-        juce::String error;
-        auto plugin = loadPlugin (TestPaths::builtBundle(), error);
-
-        if (plugin == nullptr)
-            throw std::runtime_error (error.toStdString());
-
-        for (const auto& [id, text] : settings)
-            setParameterFromText (*plugin, id, text);
-
-        return plugin;
+        return { hostedtest::loadWith (settings) };
     }
 
     juce::AudioBuffer<float> renderAt (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double rate)
@@ -93,7 +85,7 @@ TEST (HostedQuality, TheDelayTheHostIsToldIsTheDelayOfEveryPath)
             // the dry paths: the whole chain mixed out, switched off, bypassed by the host
             for (const auto& dry : { std::pair { "mix", "0" }, std::pair { "power", "Off" }, std::pair { "host_bypass", "On" } })
             {
-                auto plugin = loadWith ({ { "quality", quality }, dry });
+                auto plugin = loadQuality ({ { "quality", quality }, dry });
                 const auto at = static_cast<int> (0.5 * rate);
                 const auto output = renderAt (*plugin, impulseAt (at, at + 4000), rate);
                 const auto expectSome = juce::String (quality) != "Normal";
@@ -105,8 +97,8 @@ TEST (HostedQuality, TheDelayTheHostIsToldIsTheDelayOfEveryPath)
             }
 
             // the wet path: the whole chain at the default preset lags Normal's by the same
-            auto normal = loadWith ({});
-            auto plugin = loadWith ({ { "quality", quality } });
+            auto normal = loadQuality ({});
+            auto plugin = loadQuality ({ { "quality", quality } });
             const auto input = makeDemoSignal (rate, 1.0, 2);
             const auto reference = renderAt (*normal, input, rate);
             const auto output = renderAt (*plugin, input, rate);
@@ -150,12 +142,12 @@ TEST (HostedQuality, HalfMixesOfAToneShowNoCombFiltering)
         for (auto hz : { 250.0, 530.0, 1000.0, 1600.0, 3000.0, 6000.0, 12000.0 })
         {
             const auto input = tone (hz, rate, static_cast<int> (0.6 * rate), 0.05f);
-            auto normal = loadWith (mix);
+            auto normal = loadQuality (mix);
             const auto normalLevel = rmsFrom (renderAt (*normal, input, rate), static_cast<int> (0.3 * rate));
 
             for (const auto* quality : { "High", "Ultra" })
             {
-                auto plugin = loadWith (mix);
+                auto plugin = loadQuality (mix);
                 setParameterFromText (*plugin, "quality", quality);
                 const auto level = rmsFrom (renderAt (*plugin, input, rate), static_cast<int> (0.3 * rate));
                 EXPECT_NEAR (juce::Decibels::gainToDecibels (level / normalLevel), 0.0, 0.25) << quality << " at " << hz << " Hz";
@@ -167,7 +159,7 @@ TEST (HostedQuality, SwitchingWhileAudioRunsFadesAroundTheJumpAndTellsTheHost)
 {
     const auto rate = 48000.0;
     const auto blockSize = 128;
-    auto plugin = loadWith ({ { "control_drive", "20" } });
+    auto plugin = loadQuality ({ { "control_drive", "20" } });
     plugin->setRateAndBufferSizeDetails (rate, blockSize);
     plugin->prepareToPlay (rate, blockSize);
 
@@ -242,7 +234,7 @@ TEST (HostedQuality, AliasesOfTheWholeControlModuleAtFullDrive)
 
             for (const auto* quality : qualities)
             {
-                auto plugin = loadWith ({ { "control_drive", "100" }, { "control_mix", "100" }, { "control_drive_type", type },
+                auto plugin = loadQuality ({ { "control_drive", "100" }, { "control_mix", "100" }, { "control_drive_type", type },
                                           { "thicken_power", "Off" }, { "flavour_power", "Off" }, { "quality", quality } });
                 const auto output = renderAt (*plugin, input, rate);
                 const auto result = toneanalysis::analyse (output.getReadPointer (0) + from, hz);

@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include <HostState.h>
+#include <ParameterIds.h>
 #include <PluginLoader.h>
 #include <PluginProcessor.h>
 
@@ -16,6 +17,47 @@ namespace hostedtest
         juce::String error;
         auto plugin = dazeduv::host::loadPlugin (TestPaths::builtBundle(), error);
         EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    /** JUCE's VST3 host passes a plug-in's restart request (a changed latency, which the
+        plug-in sends from its own message thread) through the host's message loop, and
+        one still waiting there when the instance is deleted reaches the deleted instance.
+        Whoever deletes an instance whose delay may have changed runs the loop a moment
+        first. */
+    inline void deliverPendingHostMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    }
+
+    /** An instance that hears the plug-in's last news before it goes. */
+    struct Hosted
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+
+        ~Hosted()
+        {
+            deliverPendingHostMessages();
+            plugin.reset();
+        }
+
+        juce::AudioPluginInstance& operator*() const { return *plugin; }
+        juce::AudioPluginInstance* operator->() const { return plugin.get(); }
+    };
+
+    /** The built bundle with some parameters set as their texts read; throws when the bundle
+        cannot be loaded, so a render helper needs no null check. */
+    inline std::unique_ptr<juce::AudioPluginInstance> loadWith (std::initializer_list<std::pair<const char*, const char*>> settings)
+    {
+        juce::String error;
+        auto plugin = dazeduv::host::loadPlugin (TestPaths::builtBundle(), error);
+
+        if (plugin == nullptr)
+            throw std::runtime_error (error.toStdString());
+
+        for (const auto& [id, text] : settings)
+            dazeduv::host::setParameterFromText (*plugin, id, text);
+
         return plugin;
     }
 

@@ -97,6 +97,15 @@ namespace
             ASSERT_NE (processor, nullptr);
         }
 
+        void TearDown() override
+        {
+            // automation may have changed the delay through the bundle
+            if (GetParam() == Target::bundle)
+                hostedtest::deliverPendingHostMessages();
+
+            processor.reset();
+        }
+
         /** A playback of this test's target: the processor's own processBlock is a
             real-time context; through the bundle, the framework's host side is not ours,
             and only calls from the bundle's code count. */

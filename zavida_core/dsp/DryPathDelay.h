@@ -34,54 +34,14 @@ namespace zavida
         /** Delays the buffer's channels in place (channels beyond the prepared ones pass). */
         void process (juce::AudioBuffer<float>& buffer) noexcept
         {
-            if (delay == 0)
-                return;
-
-            const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (rings.size()));
-            auto position = 0;
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                auto* ring = rings[static_cast<size_t> (channel)].data();
-                auto* samples = buffer.getWritePointer (channel);
-                position = writePosition;
-
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    std::swap (ring[position], samples[i]);
-                    position = position + 1 == delay ? 0 : position + 1;
-                }
-            }
-
-            if (numChannels > 0)
-                writePosition = position;
+            forEachSample<true> (buffer, [] (float& slot, float& sample) { std::swap (slot, sample); });
         }
 
         /** Takes the block in without handing anything out: keeps the line current while
             the dry path is not heard. */
         void push (const juce::AudioBuffer<float>& buffer) noexcept
         {
-            if (delay == 0)
-                return;
-
-            const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (rings.size()));
-            auto position = 0;
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                auto* ring = rings[static_cast<size_t> (channel)].data();
-                const auto* samples = buffer.getReadPointer (channel);
-                position = writePosition;
-
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    ring[position] = samples[i];
-                    position = position + 1 == delay ? 0 : position + 1;
-                }
-            }
-
-            if (numChannels > 0)
-                writePosition = position;
+            forEachSample<false> (const_cast<juce::AudioBuffer<float>&> (buffer), [] (float& slot, float& sample) { slot = sample; });
         }
 
         void clear() noexcept
@@ -93,6 +53,34 @@ namespace zavida
         }
 
     private:
+        /** Steps every channel through the ring from where the last block left off, handing
+            each sample and the ring's slot for it to step (slot, sample). A pass that only
+            reads the buffer leaves its cleared flag as it was. */
+        template <bool writesBuffer, typename Step>
+        void forEachSample (juce::AudioBuffer<float>& buffer, Step step) noexcept
+        {
+            if (delay == 0)
+                return;
+
+            const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (rings.size()));
+            auto position = writePosition;
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto* ring = rings[static_cast<size_t> (channel)].data();
+                auto* samples = writesBuffer ? buffer.getWritePointer (channel) : const_cast<float*> (buffer.getReadPointer (channel));
+                position = writePosition;
+
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    step (ring[position], samples[i]);
+                    position = position + 1 == delay ? 0 : position + 1;
+                }
+            }
+
+            writePosition = position;
+        }
+
         std::vector<std::vector<float>> rings;
         int delay = 0;
         int writePosition = 0;
