@@ -39,7 +39,6 @@ void DazeduvDistortion::initialize (const juce::dsp::ProcessSpec& spec)
     }
 
     lastShaped = {};
-    lastIntegral = {};
 }
 
 int DazeduvDistortion::driveOversampling (int qualityToAsk) noexcept
@@ -63,7 +62,6 @@ void DazeduvDistortion::setQuality (int newQuality) noexcept
         stages.drive.reset();
         stages.tone.reset();
         lastShaped = {};
-        lastIntegral = {};
     }
 }
 
@@ -204,7 +202,12 @@ void DazeduvDistortion::driveCurveByAntiderivative (float* samples, int numSampl
     constexpr int chunk = 256;
     std::array<double, chunk> shaped {}, integral {};
     auto previousU = lastShaped[channel];
-    auto previousG = lastIntegral[channel];
+
+    // the last value's antiderivative at this block's drive: a drive that moved since
+    // would otherwise put two curves into one quotient
+    auto previousG = a * previousU;
+    VectorMath::logCoshInPlace (&previousG, 1);
+    previousG *= scale;
 
     for (int start = 0; start < numSamples; start += chunk)
     {
@@ -238,7 +241,6 @@ void DazeduvDistortion::driveCurveByAntiderivative (float* samples, int numSampl
     }
 
     lastShaped[channel] = previousU;
-    lastIntegral[channel] = previousG;
 }
 
 void DazeduvDistortion::toneCurve (float* samples, int numSamples) noexcept

@@ -77,8 +77,8 @@ private:
     int quality = normal;
     std::array<Stages, numQualities - 1> oversampledStages;
 
-    // the antiderivative curve's last input and value per channel
-    std::array<double, 2> lastShaped {}, lastIntegral {};
+    // the antiderivative curve's last input per channel
+    std::array<double, 2> lastShaped {};
 
     static void copyBand (const juce::AudioBuffer<float>& band, juce::AudioBuffer<float>& destination);
     static void sumBands (const SingleSplit& split, juce::AudioBuffer<float>& destination);

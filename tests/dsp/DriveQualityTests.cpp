@@ -123,3 +123,49 @@ TEST (DriveQuality, EachModeIsNormalDelayedByItsLatencyAndAllocatesNothing)
     }
 }
 
+
+TEST (DriveQuality, ADriveJumpingEveryBlockLeavesNoSpikes)
+{
+    // The antiderivative's quotient takes two successive values: both must be of the same
+    // drive, or a drive moved between blocks makes a spike far beyond the curves' range
+    // (it did: steps of 5 where the curves reach 0.7). Here the drive jumps between 10 and
+    // 60 dB every block, which moves Normal's output abruptly too: the oversampled
+    // qualities may step from one sample to the next as far as Normal does, not further.
+    const auto largestStep = [] (int quality)
+    {
+        DazeduvDistortion distortion;
+        distortion.prepare ({ sampleRate, 64, 2 });
+        distortion.setQuality (quality);
+        distortion.setToneSplitFrequency (12000.0f);
+        distortion.outputGain.processor.setGainLinear (1.0f);
+        distortion.outputGain.processor.reset();
+        juce::AudioBuffer<float> block (2, 64);
+        auto largest = 0.0f;
+        auto last = 0.0f;
+
+        for (int b = 0; b < 2000; ++b)
+        {
+            for (int i = 0; i < 64; ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, 0.5f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 300.0 * (b * 64 + i) / sampleRate)));
+
+            distortion.driveGain = b % 2 == 0 ? 3.0 : 1000.0;
+            distortion.process (block);
+
+            for (int i = 0; i < 64; ++i)
+            {
+                if (b > 10)
+                    largest = std::max (largest, std::abs (block.getSample (0, i) - last));
+
+                last = block.getSample (0, i);
+            }
+        }
+
+        return largest;
+    };
+
+    const auto normal = largestStep (DazeduvDistortion::normal);
+
+    for (int quality = DazeduvDistortion::high; quality < DazeduvDistortion::numQualities; ++quality)
+        EXPECT_LT (largestStep (quality), 1.1f * normal) << quality;
+}
