@@ -157,57 +157,56 @@ namespace
    #endif
 }
 
+namespace
+{
+    /** The widest pass the processor has, then the two- or four-lane one, then the scalar
+        function for what is left over. */
+    template <typename Value, typename Scalar>
+    void inPlace (Value* values, int count, [[maybe_unused]] int (*wide) (Value*, int),
+                  [[maybe_unused]] int (*narrow) (Value*, int), Scalar scalar) noexcept
+    {
+        int done = 0;
+
+       #if DAZEDUV_VECTOR_MATH
+        done = hasAvx2() ? wide (values, count) : 0;
+        done += narrow (values + done, count - done);
+       #endif
+
+        for (int i = done; i < count; ++i)
+            values[i] = scalar (values[i]);
+    }
+
+   #if ! DAZEDUV_VECTOR_MATH
+    int tanhFour (double*, int) noexcept { return 0; }
+    int tanhTwo (double*, int) noexcept { return 0; }
+    int logCoshFour (double*, int) noexcept { return 0; }
+    int logCoshTwo (double*, int) noexcept { return 0; }
+    int log10Eight (float*, int) noexcept { return 0; }
+    int log10Four (float*, int) noexcept { return 0; }
+    int exp10Eight (float*, int) noexcept { return 0; }
+    int exp10Four (float*, int) noexcept { return 0; }
+   #endif
+}
+
 namespace VectorMath
 {
     void tanhInPlace (double* values, int count) noexcept
     {
-        int done = 0;
-
-       #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? tanhFour (values, count) : 0;
-        done += tanhTwo (values + done, count - done);
-       #endif
-
-        for (int i = done; i < count; ++i)
-            values[i] = std::tanh (values[i]);
+        inPlace (values, count, tanhFour, tanhTwo, [] (double x) { return std::tanh (x); });
     }
 
     void logCoshInPlace (double* values, int count) noexcept
     {
-        int done = 0;
-
-       #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? logCoshFour (values, count) : 0;
-        done += logCoshTwo (values + done, count - done);
-       #endif
-
-        for (int i = done; i < count; ++i)
-            values[i] = logCosh (values[i]);
+        inPlace (values, count, logCoshFour, logCoshTwo, logCosh);
     }
 
     void log10InPlace (float* values, int count) noexcept
     {
-        int done = 0;
-
-       #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? log10Eight (values, count) : 0;
-        done += log10Four (values + done, count - done);
-       #endif
-
-        for (int i = done; i < count; ++i)
-            values[i] = std::log10 (values[i]);
+        inPlace (values, count, log10Eight, log10Four, [] (float x) { return std::log10 (x); });
     }
 
     void exp10InPlace (float* values, int count) noexcept
     {
-        int done = 0;
-
-       #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? exp10Eight (values, count) : 0;
-        done += exp10Four (values + done, count - done);
-       #endif
-
-        for (int i = done; i < count; ++i)
-            values[i] = std::pow (10.0f, values[i]);
+        inPlace (values, count, exp10Eight, exp10Four, [] (float x) { return std::pow (10.0f, x); });
     }
 }
