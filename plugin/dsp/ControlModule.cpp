@@ -54,22 +54,23 @@ void ControlModule::setQuality (int quality) noexcept
 {
     distortion.setQuality (quality);
     const auto oversampled = distortion.getQuality() != DazeduvDistortion::normal;
+    const auto wasOversampled = oversampledChop.load (std::memory_order_relaxed);
 
     // The stage starts from silence rather than from what it last heard, however long
     // ago; the compressors that take over start from the reduction of those that ran.
-    if (oversampled && ! oversampledChop)
+    if (oversampled && ! wasOversampled)
     {
         chopStage.reset();
         fastChopCompressor.takeEnvelopeFrom (chopCompressor);
         fastChopLimiter.takeEnvelopeFrom (chopLimiter);
     }
-    else if (! oversampled && oversampledChop)
+    else if (! oversampled && wasOversampled)
     {
         chopCompressor.takeEnvelopeFrom (fastChopCompressor);
         chopLimiter.takeEnvelopeFrom (fastChopLimiter);
     }
 
-    oversampledChop = oversampled;
+    oversampledChop.store (oversampled, std::memory_order_relaxed);
 }
 
 int ControlModule::getLatencySamples (int quality) const noexcept
@@ -128,7 +129,7 @@ void ControlModule::processBuffer (juce::AudioBuffer<float>& buffer)
     highCut.process (buffer);
     distortion.process (buffer);
 
-    if (oversampledChop && buffer.getNumChannels() <= 2)
+    if (oversampledChop.load (std::memory_order_relaxed) && buffer.getNumChannels() <= 2)
         runChopOversampled (buffer);
     else
         runChop (buffer, sidechainBuffer, sidechainFilter, chopCompressor, chopLimiter);
@@ -169,6 +170,6 @@ void ControlModule::runChopOversampled (juce::AudioBuffer<float>& buffer)
 
 float ControlModule::getGainReductionDb() const noexcept
 {
-    return oversampledChop ? fastChopCompressor.getGainReductionDb() + fastChopLimiter.getGainReductionDb()
+    return oversampledChop.load (std::memory_order_relaxed) ? fastChopCompressor.getGainReductionDb() + fastChopLimiter.getGainReductionDb()
                            : chopCompressor.getGainReductionDb() + chopLimiter.getGainReductionDb();
 }

@@ -53,7 +53,8 @@ private:
                          Compressor& compressor, Compressor& limiter);
     void runChopOversampled (juce::AudioBuffer<float>& buffer);
 
-    bool oversampledChop = false;
+    // written on the audio thread, read by the meters too
+    std::atomic<bool> oversampledChop { false };
     Oversampler chopStage;
     juce::AudioBuffer<float> fastSidechainBuffer;
     HighOrderFilter fastSidechainFilter;
