@@ -2,19 +2,6 @@
 
 namespace
 {
-    double besselI0 (double x) noexcept
-    {
-        double sum = 1.0, term = 1.0;
-
-        for (int k = 1; k < 64; ++k)
-        {
-            term *= (x / (2.0 * k)) * (x / (2.0 * k));
-            sum += term;
-        }
-
-        return sum;
-    }
-
     /** A Kaiser-windowed sinc of any length, centred on (length - 1) / 2 so that it is
         symmetric, cut at the middle of the transition band, with a gain of gain. */
     std::vector<float> lowPass (int length, int factor, const Oversampler::Design& design, double gain)
@@ -23,15 +10,16 @@ namespace
         const auto beta = design.stopbandDb > 50.0 ? 0.1102 * (design.stopbandDb - 8.7)
                                                    : 0.5842 * std::pow (design.stopbandDb - 21.0, 0.4) + 0.07886 * (design.stopbandDb - 21.0);
         const auto centre = 0.5 * (length - 1);
+        std::vector<double> window (static_cast<size_t> (length));
+        juce::dsp::WindowingFunction<double>::fillWindowingTables (window.data(), window.size(),
+                                                                   juce::dsp::WindowingFunction<double>::kaiser, false, beta);
         std::vector<float> taps (static_cast<size_t> (length));
 
         for (int i = 0; i < length; ++i)
         {
             const auto x = i - centre;
             const auto sinc = x == 0.0 ? 2.0 * cutoff : std::sin (juce::MathConstants<double>::twoPi * cutoff * x) / (juce::MathConstants<double>::pi * x);
-            const auto r = length > 1 ? 2.0 * i / (length - 1) - 1.0 : 0.0;
-            const auto window = besselI0 (beta * std::sqrt (juce::jmax (0.0, 1.0 - r * r))) / besselI0 (beta);
-            taps[static_cast<size_t> (i)] = static_cast<float> (gain * sinc * window);
+            taps[static_cast<size_t> (i)] = static_cast<float> (gain * sinc * window[static_cast<size_t> (i)]);
         }
 
         return taps;
@@ -44,37 +32,26 @@ namespace
     #define DAZEDUV_DOT_CLONES
    #endif
 
+    /** The dot product of two runs of a whole multiple of sixteen floats (the filters are
+        padded to that), sixteen lanes at a time in two sums, so the loop is neither one
+        long chain of additions nor scalar. */
     DAZEDUV_DOT_CLONES float dot (const float* a, const float* b, int n) noexcept
     {
-        // eight lanes at a time and two sums, so the loop is neither one long chain of
-        // additions nor scalar
         using Lanes = float __attribute__ ((vector_size (32)));
-        Lanes sum0 {}, sum1 {};
-        int i = 0;
+        Lanes sum0 {}, sum1 {}, x0, y0, x1, y1;
 
-        const auto load = [] (const float* p)
+        for (int i = 0; i < n; i += 16)
         {
-            Lanes v;
-            std::memcpy (&v, p, sizeof (v));
-            return v;
-        };
-
-        for (; i + 16 <= n; i += 16)
-        {
-            sum0 += load (a + i) * load (b + i);
-            sum1 += load (a + i + 8) * load (b + i + 8);
+            std::memcpy (&x0, a + i, sizeof (Lanes));
+            std::memcpy (&y0, b + i, sizeof (Lanes));
+            std::memcpy (&x1, a + i + 8, sizeof (Lanes));
+            std::memcpy (&y1, b + i + 8, sizeof (Lanes));
+            sum0 += x0 * y0;
+            sum1 += x1 * y1;
         }
 
-        for (; i + 8 <= n; i += 8)
-            sum0 += load (a + i) * load (b + i);
-
         const auto lanes = sum0 + sum1;
-        auto result = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-
-        for (; i < n; ++i)
-            result += a[i] * b[i];
-
-        return result;
+        return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
     }
 }
 

@@ -32,10 +32,9 @@ public:
         float value1 = 0.0f, value2 = 0.0f;
         readPair (channel, value1, value2);
         auto& state = v[static_cast<size_t> (channel)];
-        const auto output = delayFrac == 0 ? value1 : value2 + alpha * (value1 - state);
-        state = output;
+        state = interpolate (value1, value2, delayFrac, alpha, state);
         advanceRead (channel);
-        return output;
+        return state;
     }
 
     /** One channel of the line worked on for a block: pushes, reads and delay changes
@@ -72,7 +71,7 @@ public:
         {
             float value1 = 0.0f, value2 = 0.0f;
             ring.readPair (parts.whole, value1, value2);
-            state = parts.fraction == 0 ? value1 : value2 + parts.alpha * (value1 - state);
+            state = interpolate (value1, value2, parts.fraction, parts.alpha, state);
             ring.advanceRead();
             return state;
         }
@@ -101,6 +100,12 @@ public:
     }
 
 private:
+    /** The allpass between the two samples of a read, from its last output. */
+    static float interpolate (float value1, float value2, float fraction, float alpha, float last) noexcept
+    {
+        return fraction == 0 ? value1 : value2 + alpha * (value1 - last);
+    }
+
     AllpassSplit allpassSplit (float newDelayInSamples) const noexcept
     {
         auto parts = split (newDelayInSamples);
