@@ -249,18 +249,25 @@ TEST_P (HostedFormats, OpensThePluginsOwnWindow)
     EditorWindow window (*plugin, "Dazeduv");
     EXPECT_EQ (window.getEditor().getLocalBounds(), juce::Rectangle<int> (832, 504));
 
-    // the window draws the product's own backdrop, not an empty or generic view
-    const auto picture = window.capture();
+    // the window draws the product's own backdrop, not an empty or generic view; an
+    // embedded view (LV2) may reach the screen a moment after the window opens
+    const auto differingFromTheCorner = [] (const juce::Image& picture)
+    {
+        const auto first = picture.getPixelAt (10, 10);
+        int differing = 0;
+
+        for (int y = 0; y < picture.getHeight(); y += 16)
+            for (int x = 0; x < picture.getWidth(); x += 16)
+                differing += picture.getPixelAt (x, y) != first ? 1 : 0;
+
+        return differing;
+    };
+
+    juce::Image picture;
+    guitest::pumpUntil ([&] { picture = window.capture(); return picture.isValid() && differingFromTheCorner (picture) > 100; }, 5000);
     ASSERT_TRUE (picture.isValid());
     EXPECT_GE (picture.getWidth(), 832);
-    juce::Colour first = picture.getPixelAt (10, 10);
-    int differing = 0;
-
-    for (int y = 0; y < picture.getHeight(); y += 16)
-        for (int x = 0; x < picture.getWidth(); x += 16)
-            differing += picture.getPixelAt (x, y) != first ? 1 : 0;
-
-    EXPECT_GT (differing, 100);
+    EXPECT_GT (differingFromTheCorner (picture), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothBundles, HostedFormats, ::testing::ValuesIn (formats),

@@ -107,12 +107,12 @@ TEST (MonoMeter, FullScaleLightsClipForTwoSeconds)
     EXPECT_FALSE (m.meter.isClipActive());
     EXPECT_EQ (snapshot (m.meter).getPixelAt (1, 2).getAlpha(), 0);
 
-    // and the real timer ends it too
+    // and the real timer ends it too, counted from the block that clipped
+    const auto start = juce::Time::getMillisecondCounter();
     m.processor.peak = 2.0f;
     snapshot (m.meter);
     m.processor.peak = 0.0f;
     EXPECT_TRUE (m.meter.isClipActive());
-    const auto start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pumpUntil ([&m] { return ! m.meter.isClipActive(); }, 6000));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1900u);
 }
