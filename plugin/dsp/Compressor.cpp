@@ -123,12 +123,6 @@ void Compressor::detectorPeaks (const juce::AudioBuffer<float>& buffer, int star
     }
 }
 
-float Compressor::levelOf (float peak) noexcept
-{
-    return peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), silentDb) : silentDb;
-}
-
-
 void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     if (envelope.empty())
@@ -138,36 +132,27 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
-    // the gain is recomputed only when the envelope moved
-    auto gainDb = 0.0f;
-    auto gain = 1.0f;
-
-    // In chunks: the detector's peaks for the chunk, then the envelope and its gains
-    // sample by sample, then the gains applied to each channel in one pass.
+    // In chunks: the detector's peaks and their levels for the chunk, then the envelope
+    // sample by sample, then the gains for the chunk, applied to each channel in one
+    // pass. The logarithms and powers go through the vector functions a chunk at a time.
     constexpr int chunk = 64;
-    std::array<float, chunk> peaks {}, gains {}, levels {};
+    std::array<float, chunk> peaks {}, levels {}, reductions {};
 
     for (int start = 0; start < numSamples; start += chunk)
     {
         const auto count = juce::jmin (chunk, numSamples - start);
         detectorPeaks (buffer, start, count, peaks.data());
 
-        if (vectorMath)
-        {
-            // every level of the chunk at once; a silent peak reads as -100 dB as levelOf says
-            for (int i = 0; i < count; ++i)
-                levels[static_cast<size_t> (i)] = juce::jmax (peaks[static_cast<size_t> (i)], 1.0e-30f);
+        // a silent peak reads as -100 dB
+        for (int i = 0; i < count; ++i)
+            levels[static_cast<size_t> (i)] = juce::jmax (peaks[static_cast<size_t> (i)], 1.0e-30f);
 
-            VectorMath::log10InPlace (levels.data(), count);
-
-            for (int i = 0; i < count; ++i)
-                levels[static_cast<size_t> (i)] = juce::jmax (20.0f * levels[static_cast<size_t> (i)], silentDb);
-        }
+        VectorMath::log10InPlace (levels.data(), count);
 
         for (int i = 0; i < count; ++i)
         {
             const auto peak = peaks[static_cast<size_t> (i)];
-            const auto level = vectorMath ? levels[static_cast<size_t> (i)] : levelOf (peak);
+            const auto level = juce::jmax (20.0f * levels[static_cast<size_t> (i)], silentDb);
             const auto target = peak < quietPeak ? 0.0f : targetReduction (level);
 
             // a non-finite detector level holds the envelope rather than poisoning it
@@ -175,32 +160,19 @@ void Compressor::processBuffer (juce::AudioBuffer<float>& buffer)
                 envelopeDb = target > envelopeDb ? juce::jmin (envelopeDb + attackStep, target)
                                                  : juce::jmax (envelopeDb - releaseStep, target);
 
-            if (vectorMath)
-            {
-                // the reduction for now; the gains follow for the whole chunk at once
-                gains[static_cast<size_t> (i)] = envelopeDb;
-                continue;
-            }
-
-            if (envelopeDb != gainDb)
-            {
-                gainDb = envelopeDb;
-                gain = envelopeDb < 100.0f ? std::pow (10.0f, -envelopeDb / 20.0f) : 0.0f;
-            }
-
-            gains[static_cast<size_t> (i)] = gain;
+            reductions[static_cast<size_t> (i)] = envelopeDb;
         }
 
-        if (vectorMath)
-        {
-            for (int i = 0; i < count; ++i)
-                levels[static_cast<size_t> (i)] = -gains[static_cast<size_t> (i)] / 20.0f;
+        auto& gains = levels;
 
-            VectorMath::exp10InPlace (levels.data(), count);
+        for (int i = 0; i < count; ++i)
+            gains[static_cast<size_t> (i)] = -reductions[static_cast<size_t> (i)] / 20.0f;
 
-            for (int i = 0; i < count; ++i)
-                gains[static_cast<size_t> (i)] = gains[static_cast<size_t> (i)] < 100.0f ? levels[static_cast<size_t> (i)] : 0.0f;
-        }
+        VectorMath::exp10InPlace (gains.data(), count);
+
+        for (int i = 0; i < count; ++i)
+            if (! (reductions[static_cast<size_t> (i)] < 100.0f))
+                gains[static_cast<size_t> (i)] = 0.0f;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {

@@ -18,11 +18,6 @@ public:
     void setRelease (float ms);
     void setSidechain (const juce::AudioBuffer<float>* buffer) noexcept { sidechain = buffer; }
 
-    /** Takes the logarithms and powers of a block through vector functions: faster, and
-        within a few units in the last place of the scalar ones, so for a compressor that
-        need not match another to the bit. */
-    void setVectorMath (bool on) noexcept { vectorMath = on; }
-
     /** Carries another compressor's envelope over, so that one running the same settings
         at another rate takes over from it without starting from no reduction at all. */
     void takeEnvelopeFrom (const Compressor& other) noexcept;
@@ -46,7 +41,6 @@ private:
     /** The loudest channel's magnitude at each of count samples from start: of the
         sidechain when one is set, else of the buffer; zero where the source has none. */
     void detectorPeaks (const juce::AudioBuffer<float>& buffer, int start, int count, float* peaks) const noexcept;
-    static float levelOf (float peak) noexcept;
     void updateQuietPeak();
 
     float threshold = 0.0f;
@@ -57,7 +51,6 @@ private:
     float slope = 1.0f;
     float quietPeak = 0.0f;
     bool limiterMode = false;
-    bool vectorMath = false;
     std::atomic<float> gainReductionDb { 0.0f };
     const juce::AudioBuffer<float>* sidechain = nullptr;
     std::vector<float> envelope;

@@ -13,10 +13,6 @@ ControlModule::ControlModule()
     configureChop (fastSidechainFilter, fastChopCompressor, fastChopLimiter);
     chopCompressor.setSidechain (&sidechainBuffer);
     fastChopCompressor.setSidechain (&fastSidechainBuffer);
-
-    // four times the samples: the oversampled pair takes its logarithms and powers in blocks
-    fastChopCompressor.setVectorMath (true);
-    fastChopLimiter.setVectorMath (true);
 }
 
 void ControlModule::configureChop (HighOrderFilter& sidechain, Compressor& compressor, Compressor& limiter)
