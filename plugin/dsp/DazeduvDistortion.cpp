@@ -1,5 +1,4 @@
 #include "DazeduvDistortion.h"
-#include "PairTanh.h"
 #include "VectorMath.h"
 
 namespace
@@ -128,30 +127,8 @@ void DazeduvDistortion::processBuffer (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    // the normalising tanh depends on the drive alone: once per block, not per sample
-    const auto a = driveGain;
-    const auto tanhOfA = std::tanh (a);
-
-    // the curves two samples at a time, through the two-lane tanh
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; i += 2)
-        {
-            const auto hasSecond = i + 1 < numSamples;
-            auto first = static_cast<double> (samples[i]) / 2.0;
-            auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 2.0 : 0.0;
-            pairTanh (first, second);
-            first = a * (shapeScale * first);
-            second = a * (shapeScale * second);
-            pairTanh (first, second);
-            samples[i] = static_cast<float> (first / tanhOfA);
-
-            if (hasSecond)
-                samples[i + 1] = static_cast<float> (second / tanhOfA);
-        }
-    }
+        driveCurve (buffer.getWritePointer (channel), numSamples, driveGain);
 
     toneSplit.fillLowBand (buffer);
     copyBand (toneSplit.lowBuffer, buffer);
@@ -181,7 +158,7 @@ void DazeduvDistortion::processCurvesOversampled (juce::AudioBuffer<float>& buff
     {
         auto* samples = buffer.getWritePointer (channel);
         auto* fast = stages.tone.upsample (channel, samples, numSamples);
-        toneCurveWide (fast, numSamples * stages.tone.getFactor());
+        toneCurve (fast, numSamples * stages.tone.getFactor());
         stages.tone.downsample (channel, samples, numSamples);
     }
 }
@@ -243,38 +220,24 @@ void DazeduvDistortion::driveCurveByAntiderivative (float* samples, int numSampl
     lastShaped[channel] = previousU;
 }
 
-void DazeduvDistortion::toneCurve (float* samples, int numSamples) noexcept
+void DazeduvDistortion::driveCurve (float* samples, int numSamples, double a) noexcept
 {
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto hasSecond = i + 1 < numSamples;
-        auto first = static_cast<double> (samples[i]) / 4.0;
-        auto second = hasSecond ? static_cast<double> (samples[i + 1]) / 4.0 : 0.0;
-        pairTanh (first, second);
-        samples[i] = static_cast<float> (shapeScale * first);
+    // the normalising tanh depends on the drive alone: once per block, not per sample
+    const auto outerScale = static_cast<float> (a * shapeScale);
+    const auto normalise = static_cast<float> (1.0 / std::tanh (a));
 
-        if (hasSecond)
-            samples[i + 1] = static_cast<float> (shapeScale * second);
-    }
+    juce::FloatVectorOperations::multiply (samples, 0.5f, numSamples);
+    VectorMath::tanhInPlace (samples, numSamples);
+    juce::FloatVectorOperations::multiply (samples, outerScale, numSamples);
+    VectorMath::tanhInPlace (samples, numSamples);
+    juce::FloatVectorOperations::multiply (samples, normalise, numSamples);
 }
 
-void DazeduvDistortion::toneCurveWide (float* samples, int numSamples) noexcept
+void DazeduvDistortion::toneCurve (float* samples, int numSamples) noexcept
 {
-    constexpr int chunk = 256;
-    std::array<double, chunk> values {};
-
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const auto count = juce::jmin (chunk, numSamples - start);
-
-        for (int i = 0; i < count; ++i)
-            values[static_cast<size_t> (i)] = static_cast<double> (samples[start + i]) / 4.0;
-
-        VectorMath::tanhInPlace (values.data(), count);
-
-        for (int i = 0; i < count; ++i)
-            samples[start + i] = static_cast<float> (shapeScale * values[static_cast<size_t> (i)]);
-    }
+    juce::FloatVectorOperations::multiply (samples, 0.25f, numSamples);
+    VectorMath::tanhInPlace (samples, numSamples);
+    juce::FloatVectorOperations::multiply (samples, static_cast<float> (shapeScale), numSamples);
 }
 
 void DazeduvDistortion::processBufferDry (juce::AudioBuffer<float>& buffer)

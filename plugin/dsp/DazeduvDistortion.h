@@ -21,6 +21,12 @@ public:
     static double driveShape (double x, double a, double tanhOfA) noexcept;
     static double toneShape (double x) noexcept;
 
+    /** The curves over a block in place, as the Normal quality runs them: in single
+        precision through the vector tanh, within a few tenths of a millionth of full
+        scale of driveShape and toneShape. */
+    static void driveCurve (float* samples, int numSamples, double a) noexcept;
+    static void toneCurve (float* samples, int numSamples) noexcept;
+
     /** Moves the upper crossover of both paths. */
     void setToneSplitFrequency (float hz);
 
@@ -68,11 +74,6 @@ private:
 
     void processCurvesOversampled (juce::AudioBuffer<float>& buffer, Stages& stages);
     void driveCurveByAntiderivative (float* samples, int numSamples, size_t channel) noexcept;
-    static void toneCurve (float* samples, int numSamples) noexcept;
-
-    /** The tone curve through the widest vector functions the processor has: for the
-        oversampled qualities, which need not match Normal to the bit. */
-    static void toneCurveWide (float* samples, int numSamples) noexcept;
 
     int quality = normal;
     std::array<Stages, numQualities - 1> oversampledStages;

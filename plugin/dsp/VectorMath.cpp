@@ -1,5 +1,7 @@
 #include "VectorMath.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined (__x86_64__) && defined (__GLIBC__)
@@ -17,11 +19,13 @@ extern "C"
     __m128d _ZGVbN2v_log1p (__m128d);
     __m128 _ZGVbN4v_log10f (__m128);
     __m128 _ZGVbN4v_exp10f (__m128);
+    __m128 _ZGVbN4v_tanhf (__m128);
     DAZEDUV_AVX2 __m256d _ZGVdN4v_tanh (__m256d);
     DAZEDUV_AVX2 __m256d _ZGVdN4v_exp (__m256d);
     DAZEDUV_AVX2 __m256d _ZGVdN4v_log1p (__m256d);
     DAZEDUV_AVX2 __m256 _ZGVdN8v_log10f (__m256);
     DAZEDUV_AVX2 __m256 _ZGVdN8v_exp10f (__m256);
+    DAZEDUV_AVX2 __m256 _ZGVdN8v_tanhf (__m256);
 }
 #else
  #define DAZEDUV_VECTOR_MATH 0
@@ -135,6 +139,26 @@ namespace
         return i;
     }
 
+    DAZEDUV_AVX2 int tanhEight (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (values + i, _ZGVdN8v_tanhf (_mm256_loadu_ps (values + i)));
+
+        return i;
+    }
+
+    int tanhFourFloats (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (values + i, _ZGVbN4v_tanhf (_mm_loadu_ps (values + i)));
+
+        return i;
+    }
+
     int log10Four (float* values, int count) noexcept
     {
         int i = 0;
@@ -159,21 +183,32 @@ namespace
 
 namespace
 {
-    /** The widest pass the processor has, then the two- or four-lane one, then the scalar
-        function for what is left over. */
+    /** The widest pass the processor has over every value. What is left over after the
+        last whole group goes through the same pass in a padded group of its own, so a
+        value's result never depends on where a block ends or on its neighbours: a block
+        cut differently by a host gives the same output to the bit. Without vector
+        functions, the scalar one. */
     template <typename Value, typename Scalar>
     void inPlace (Value* values, int count, [[maybe_unused]] int (*wide) (Value*, int),
-                  [[maybe_unused]] int (*narrow) (Value*, int), Scalar scalar) noexcept
+                  [[maybe_unused]] int (*narrow) (Value*, int), [[maybe_unused]] Scalar scalar) noexcept
     {
-        int done = 0;
-
        #if DAZEDUV_VECTOR_MATH
-        done = hasAvx2() ? wide (values, count) : 0;
-        done += narrow (values + done, count - done);
-       #endif
+        const auto pass = hasAvx2() ? wide : narrow;
+        const auto done = pass (values, count);
 
-        for (int i = done; i < count; ++i)
+        if (done < count)
+        {
+            // eight values: a whole number of groups for every pass
+            std::array<Value, 8> rest;
+            rest.fill (Value (1));
+            std::copy (values + done, values + count, rest.begin());
+            pass (rest.data(), static_cast<int> (rest.size()));
+            std::copy (rest.begin(), rest.begin() + (count - done), values + done);
+        }
+       #else
+        for (int i = 0; i < count; ++i)
             values[i] = scalar (values[i]);
+       #endif
     }
 
    #if ! DAZEDUV_VECTOR_MATH
@@ -185,6 +220,8 @@ namespace
     int log10Four (float*, int) noexcept { return 0; }
     int exp10Eight (float*, int) noexcept { return 0; }
     int exp10Four (float*, int) noexcept { return 0; }
+    int tanhEight (float*, int) noexcept { return 0; }
+    int tanhFourFloats (float*, int) noexcept { return 0; }
    #endif
 }
 
@@ -193,6 +230,11 @@ namespace VectorMath
     void tanhInPlace (double* values, int count) noexcept
     {
         inPlace (values, count, tanhFour, tanhTwo, [] (double x) { return std::tanh (x); });
+    }
+
+    void tanhInPlace (float* values, int count) noexcept
+    {
+        inPlace (values, count, tanhEight, tanhFourFloats, [] (float x) { return std::tanh (x); });
     }
 
     void logCoshInPlace (double* values, int count) noexcept

@@ -2,7 +2,6 @@
 
 #include <Compressor.h>
 #include <DazeduvDistortion.h>
-#include <PairTanh.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -51,6 +50,39 @@ TEST (DazeduvDistortion, ShapesFollowTheirCurves)
     EXPECT_NEAR (DazeduvDistortion::driveShape (-0.05, 1000.0), -1.0, 1e-9);
     EXPECT_NEAR (DazeduvDistortion::toneShape (1.0), 2.951743917706 * std::tanh (0.25), 1e-9);
     EXPECT_TRUE (std::isfinite (DazeduvDistortion::driveShape (1.0e6, 1000.0)));
+}
+
+TEST (DazeduvDistortion, TheBlockCurvesStayWithinAFewTenthsOfAMillionthOfTheExactOnes)
+{
+    // every sample a host may send, through every drive from 0 to 60 dB
+    std::vector<float> inputs;
+
+    for (double x = -8.0; x <= 8.0; x += 0.0001)
+        inputs.push_back (static_cast<float> (x));
+
+    for (auto x : { 1.0e-30f, -1.0e-7f, 20.0f, -1000.0f, 1.0e6f })
+        inputs.push_back (x);
+
+    double worstDrive = 0.0, worstTone = 0.0;
+
+    for (auto a : { 1.0, 1.9952623, 31.6227766, 50.0, 1000.0 })
+    {
+        auto samples = inputs;
+        DazeduvDistortion::driveCurve (samples.data(), static_cast<int> (samples.size()), a);
+
+        for (size_t i = 0; i < inputs.size(); ++i)
+            worstDrive = std::max (worstDrive, std::abs (samples[i] - DazeduvDistortion::driveShape (inputs[i], a)));
+    }
+
+    auto samples = inputs;
+    DazeduvDistortion::toneCurve (samples.data(), static_cast<int> (samples.size()));
+
+    for (size_t i = 0; i < inputs.size(); ++i)
+        worstTone = std::max (worstTone, std::abs (samples[i] - DazeduvDistortion::toneShape (inputs[i])));
+
+    EXPECT_LT (worstDrive, 4.0e-7);
+    EXPECT_LT (worstTone, 4.0e-7);
+    std::cout << "block curves: drive within " << worstDrive << ", tone within " << worstTone << " of the exact curves\n";
 }
 
 TEST (DazeduvDistortion, DryPathOnlyShiftsPhase)
@@ -161,33 +193,4 @@ TEST (Compressor, IgnoresNonFiniteDetectorLevels)
 
     EXPECT_TRUE (std::isfinite (compressor.getGainReductionDb()));
     EXPECT_NEAR (settledReduction (compressor, -10.0f), 8.75f, 1e-3f);
-}
-
-TEST (PairTanh, StaysWithinAFewUnitsInTheLastPlaceOfTanhAndIgnoresItsNeighbour)
-{
-    // every argument the curves can meet: x / 2 and x / 4 of any sample a host sends,
-    // and a * u up to a 60 dB drive times the curve's full scale
-    double worstUlps = 0.0;
-
-    for (double x = -4000.0; x <= 4000.0; x += 0.000977)
-    {
-        for (const auto argument : { x, x * 1.0e-3, x * 1.0e-6 })
-        {
-            auto first = argument, second = 0.5;
-            pairTanh (first, second);
-            const auto exact = std::tanh (argument);
-            const auto ulp = std::nextafter (std::abs (exact), 2.0) - std::abs (exact);
-            worstUlps = std::max (worstUlps, std::abs (first - exact) / ulp);
-
-            // the other lane never changes a value's result
-            auto alone = argument, other = -argument * 3.0;
-            pairTanh (alone, other);
-            ASSERT_EQ (alone, first) << argument;
-        }
-    }
-
-    // glibc's own tables give this function a few ulp; 8 leaves room for the other
-    // processors' variants and is still a millionth of a millionth of the signal
-    EXPECT_LE (worstUlps, 8.0);
-    std::cout << "two-lane tanh: worst error " << worstUlps << " ulp of std::tanh\n";
 }

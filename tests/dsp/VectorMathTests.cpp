@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -27,6 +28,9 @@ namespace
         return a > 40.0L ? a - 0.693147180559945309417232121458176568L : std::log (std::cosh (a));
     }
 
+    void doubleTanh (double* values, int count) { VectorMath::tanhInPlace (values, count); }
+    void floatTanh (float* values, int count) { VectorMath::tanhInPlace (values, count); }
+
     template <typename Value>
     struct Case
     {
@@ -44,6 +48,7 @@ namespace
         // odd lengths so the widest lanes, the narrower ones and the scalar rest all take part
         double worst = 0.0;
         Value worstAt = 0;
+        std::vector<Value> firstResults;
         constexpr int points = 200001;
         std::vector<Value> values;
 
@@ -58,6 +63,12 @@ namespace
 
             for (size_t start = 0; start < results.size(); start += static_cast<size_t> (length))
                 c.function (results.data() + start, static_cast<int> (std::min (static_cast<size_t> (length), results.size() - start)));
+
+            // a value's result depends on the value alone, not on where its array ends
+            if (firstResults.empty())
+                firstResults = results;
+            else
+                EXPECT_EQ (std::memcmp (firstResults.data(), results.data(), results.size() * sizeof (Value)), 0) << c.name << " in runs of " << length;
 
             for (size_t i = 0; i < values.size(); ++i)
             {
@@ -82,14 +93,16 @@ TEST (VectorMath, EveryFunctionStaysWithinAFewUnitsInTheLastPlaceOverTheRangesIt
     // sample, detector peaks from silence to far over full scale, gains from no
     // reduction to 100 dB of it
     const Case<double> doubles[] = {
-        { "tanh", VectorMath::tanhInPlace, [] (long double x) { return std::tanh (x); }, -40.0, 40.0, 4.0 },
-        { "tanh near zero", VectorMath::tanhInPlace, [] (long double x) { return std::tanh (x); }, -1.0e-3, 1.0e-3, 4.0 },
+        { "tanh", doubleTanh, [] (long double x) { return std::tanh (x); }, -40.0, 40.0, 4.0 },
+        { "tanh near zero", doubleTanh, [] (long double x) { return std::tanh (x); }, -1.0e-3, 1.0e-3, 4.0 },
         // |x| - log 2 + log1p (exp (-2 |x|)): near zero as exact as log 2 is, no more
         { "log cosh", VectorMath::logCoshInPlace, logCosh, -4000.0, 4000.0, 4.0, logOfTwo },
         { "log cosh near zero", VectorMath::logCoshInPlace, logCosh, -0.5, 0.5, 4.0, logOfTwo },
     };
 
     const Case<float> floats[] = {
+        { "tanh of floats", floatTanh, [] (long double x) { return std::tanh (x); }, -40.0f, 40.0f, 4.0 },
+        { "tanh of floats near zero", floatTanh, [] (long double x) { return std::tanh (x); }, -1.0e-3f, 1.0e-3f, 4.0 },
         { "log10 of a peak", VectorMath::log10InPlace, [] (long double x) { return std::log10 (x); }, 1.0e-6f, 16.0f, 4.0 },
         { "log10 of a faint peak", VectorMath::log10InPlace, [] (long double x) { return std::log10 (x); }, 1.0e-30f, 1.0e-6f, 4.0 },
         { "exp10 of a gain", VectorMath::exp10InPlace, [] (long double x) { return std::pow (10.0L, x); }, -5.0f, 0.0f, 4.0 },
