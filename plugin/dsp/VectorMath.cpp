@@ -55,22 +55,48 @@ namespace
 
     bool hasAvx2() noexcept { return processorHasAvx2; }
 
-    DAZEDUV_AVX2 int tanhFour (double* values, int count) noexcept
+    // One pass of a library function over whole groups of a width; returns how many
+    // values it took.
+    template <__m256 (*function) (__m256)>
+    DAZEDUV_AVX2 int eightFloats (float* values, int count) noexcept
     {
         int i = 0;
 
-        for (; i + 4 <= count; i += 4)
-            _mm256_storeu_pd (values + i, _ZGVdN4v_tanh (_mm256_loadu_pd (values + i)));
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (values + i, function (_mm256_loadu_ps (values + i)));
 
         return i;
     }
 
-    int tanhTwo (double* values, int count) noexcept
+    template <__m128 (*function) (__m128)>
+    int fourFloats (float* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (values + i, function (_mm_loadu_ps (values + i)));
+
+        return i;
+    }
+
+    template <__m256d (*function) (__m256d)>
+    DAZEDUV_AVX2 int fourDoubles (double* values, int count) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+            _mm256_storeu_pd (values + i, function (_mm256_loadu_pd (values + i)));
+
+        return i;
+    }
+
+    template <__m128d (*function) (__m128d)>
+    int twoDoubles (double* values, int count) noexcept
     {
         int i = 0;
 
         for (; i + 2 <= count; i += 2)
-            _mm_storeu_pd (values + i, _ZGVbN2v_tanh (_mm_loadu_pd (values + i)));
+            _mm_storeu_pd (values + i, function (_mm_loadu_pd (values + i)));
 
         return i;
     }
@@ -119,65 +145,6 @@ namespace
 
         return i;
     }
-    DAZEDUV_AVX2 int log10Eight (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 8 <= count; i += 8)
-            _mm256_storeu_ps (values + i, _ZGVdN8v_log10f (_mm256_loadu_ps (values + i)));
-
-        return i;
-    }
-
-    DAZEDUV_AVX2 int exp10Eight (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 8 <= count; i += 8)
-            _mm256_storeu_ps (values + i, _ZGVdN8v_exp10f (_mm256_loadu_ps (values + i)));
-
-        return i;
-    }
-
-    DAZEDUV_AVX2 int tanhEight (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 8 <= count; i += 8)
-            _mm256_storeu_ps (values + i, _ZGVdN8v_tanhf (_mm256_loadu_ps (values + i)));
-
-        return i;
-    }
-
-    int tanhFourFloats (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps (values + i, _ZGVbN4v_tanhf (_mm_loadu_ps (values + i)));
-
-        return i;
-    }
-
-    int log10Four (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps (values + i, _ZGVbN4v_log10f (_mm_loadu_ps (values + i)));
-
-        return i;
-    }
-
-    int exp10Four (float* values, int count) noexcept
-    {
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps (values + i, _ZGVbN4v_exp10f (_mm_loadu_ps (values + i)));
-
-        return i;
-    }
    #endif
 }
 
@@ -210,45 +177,39 @@ namespace
             values[i] = scalar (values[i]);
        #endif
     }
-
-   #if ! DAZEDUV_VECTOR_MATH
-    int tanhFour (double*, int) noexcept { return 0; }
-    int tanhTwo (double*, int) noexcept { return 0; }
-    int logCoshFour (double*, int) noexcept { return 0; }
-    int logCoshTwo (double*, int) noexcept { return 0; }
-    int log10Eight (float*, int) noexcept { return 0; }
-    int log10Four (float*, int) noexcept { return 0; }
-    int exp10Eight (float*, int) noexcept { return 0; }
-    int exp10Four (float*, int) noexcept { return 0; }
-    int tanhEight (float*, int) noexcept { return 0; }
-    int tanhFourFloats (float*, int) noexcept { return 0; }
-   #endif
 }
+
+// the passes for each width, or none where the library has no vector functions
+#if DAZEDUV_VECTOR_MATH
+ #define DAZEDUV_PASSES(wide, narrow) wide, narrow
+#else
+ #define DAZEDUV_PASSES(wide, narrow) nullptr, nullptr
+#endif
 
 namespace VectorMath
 {
     void tanhInPlace (double* values, int count) noexcept
     {
-        inPlace (values, count, tanhFour, tanhTwo, [] (double x) { return std::tanh (x); });
+        inPlace (values, count, DAZEDUV_PASSES (fourDoubles<_ZGVdN4v_tanh>, twoDoubles<_ZGVbN2v_tanh>), [] (double x) { return std::tanh (x); });
     }
 
     void tanhInPlace (float* values, int count) noexcept
     {
-        inPlace (values, count, tanhEight, tanhFourFloats, [] (float x) { return std::tanh (x); });
+        inPlace (values, count, DAZEDUV_PASSES (eightFloats<_ZGVdN8v_tanhf>, fourFloats<_ZGVbN4v_tanhf>), [] (float x) { return std::tanh (x); });
     }
 
     void logCoshInPlace (double* values, int count) noexcept
     {
-        inPlace (values, count, logCoshFour, logCoshTwo, logCosh);
+        inPlace (values, count, DAZEDUV_PASSES (logCoshFour, logCoshTwo), logCosh);
     }
 
     void log10InPlace (float* values, int count) noexcept
     {
-        inPlace (values, count, log10Eight, log10Four, [] (float x) { return std::log10 (x); });
+        inPlace (values, count, DAZEDUV_PASSES (eightFloats<_ZGVdN8v_log10f>, fourFloats<_ZGVbN4v_log10f>), [] (float x) { return std::log10 (x); });
     }
 
     void exp10InPlace (float* values, int count) noexcept
     {
-        inPlace (values, count, exp10Eight, exp10Four, [] (float x) { return std::pow (10.0f, x); });
+        inPlace (values, count, DAZEDUV_PASSES (eightFloats<_ZGVdN8v_exp10f>, fourFloats<_ZGVbN4v_exp10f>), [] (float x) { return std::pow (10.0f, x); });
     }
 }
