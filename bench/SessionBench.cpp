@@ -1,0 +1,478 @@
+// A studio session, measured as it runs: N instances of the built LV2 bundle in one
+// process (loaded through the system's lilv, as LV2 hosts load it, so nothing of ours
+// gives them a run loop), played by one host audio thread at the pace a sound card asks
+// for blocks: each cycle the thread sleeps until the block is due, then runs every
+// instance in turn, as a DAW's single-threaded graph does. 48 kHz, 128 samples, the
+// embedded default preset, stereo noise at -12 dBFS into the playing instances and
+// digital silence into the others.
+//
+// Arguments: instances, how many of them play, and the case:
+//   0  the silent instances have played noise and are silent after their tails
+//      (every instance plays for a second, the silent ones then hear 8 s of silence
+//      before the measurement starts);
+//   1  the host is stopped: nothing is run at all during the measurement (what the
+//      instances' own threads cost while nothing plays).
+// Reported, per second of audio: the host audio thread's CPU ("audio_cpu") and that of
+// every other thread together ("other_cpu"), both as fractions of a core; the cycle's
+// wall time as a fraction of the block (p50, p99, p99.9, max) and the cycles longer than
+// the block ("late_cycles"); the threads in the process; resident memory per instance
+// ("mb_per_instance", the process's growth over the instances divided by their number);
+// the seconds to create and activate them all; and every thread's CPU by name
+// ("thread:NAME", fractions of a core, summed over threads of the same name).
+//
+// The reference, in the same run: the same host thread and pacing with a fixed
+// arithmetic loop in place of the instances, about what one instance does per block,
+// which shows what the machine itself adds to a cycle.
+//
+// Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_LV2 (default
+// the one this build made).
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr uint32_t blockSize = 128;
+    const char* const pluginUri = "https://www.vadorud.com/plugins/dazeduv";
+
+    double measuredSeconds()
+    {
+        if (const auto* text = std::getenv ("DAZEDUV_BENCH_SECONDS"))
+            return std::max (0.5, std::atof (text));
+
+        return 10.0;
+    }
+
+    std::string bundlePath()
+    {
+        std::string path = std::getenv ("DAZEDUV_BENCH_LV2") != nullptr ? std::getenv ("DAZEDUV_BENCH_LV2") : DAZEDUV_BENCH_LV2;
+
+        if (! path.empty() && path.back() != '/')
+            path += '/';
+
+        return path;
+    }
+
+    double nowSeconds (clockid_t clock)
+    {
+        timespec t {};
+        clock_gettime (clock, &t);
+        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
+    }
+
+    double residentMegabytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+
+    /** Every thread of the process: its name and the CPU it has used, in seconds. */
+    struct ThreadTimes
+    {
+        std::map<pid_t, std::pair<std::string, double>> byId;
+
+        static ThreadTimes read()
+        {
+            ThreadTimes times;
+
+            if (auto* dir = opendir ("/proc/self/task"))
+            {
+                while (auto* entry = readdir (dir))
+                {
+                    if (entry->d_name[0] == '.')
+                        continue;
+
+                    const auto base = std::string ("/proc/self/task/") + entry->d_name;
+                    std::ifstream schedstat (base + "/schedstat");
+                    std::ifstream comm (base + "/comm");
+                    double runNs = 0.0;
+                    std::string name;
+                    schedstat >> runNs;
+                    std::getline (comm, name);
+                    times.byId[static_cast<pid_t> (std::atoi (entry->d_name))] = { name, runNs * 1.0e-9 };
+                }
+
+                closedir (dir);
+            }
+
+            return times;
+        }
+    };
+
+    struct UridTable
+    {
+        std::vector<std::string> uris;
+
+        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
+        {
+            auto& table = *static_cast<UridTable*> (handle);
+
+            for (size_t i = 0; i < table.uris.size(); ++i)
+                if (table.uris[i] == uri)
+                    return static_cast<LV2_URID> (i + 1);
+
+            table.uris.emplace_back (uri);
+            return static_cast<LV2_URID> (table.uris.size());
+        }
+    };
+
+    /** The world, the plug-in and the features every instance gets. */
+    struct Lv2Host
+    {
+        Lv2Host()
+        {
+            auto* bundle = lilv_new_file_uri (world, nullptr, bundlePath().c_str());
+            lilv_world_load_bundle (world, bundle);
+            lilv_node_free (bundle);
+
+            auto* uri = lilv_new_uri (world, pluginUri);
+            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+            lilv_node_free (uri);
+
+            const auto intType = map.map (map.handle, LV2_ATOM__Int);
+            options = { { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
+                        { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
+                        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+            optionsFeature.data = options.data();
+            features = { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
+        }
+
+        ~Lv2Host() { lilv_world_free (world); }
+
+        LilvWorld* world = lilv_world_new();
+        const LilvPlugin* plugin = nullptr;
+        UridTable table;
+        LV2_URID_Map map { &table, UridTable::map };
+        int32_t maxBlock = static_cast<int32_t> (blockSize);
+        int32_t minBlock = static_cast<int32_t> (blockSize);
+        std::vector<LV2_Options_Option> options;
+        LV2_Feature mapFeature { LV2_URID__map, &map };
+        LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
+        std::vector<const LV2_Feature*> features;
+    };
+
+    /** One instance, its ports connected to buffers of its own, at its default values. */
+    struct Instance
+    {
+        explicit Instance (Lv2Host& host)
+        {
+            const auto numPorts = lilv_plugin_get_num_ports (host.plugin);
+            values.assign (numPorts, 0.0f);
+            std::vector<float> defaults (numPorts, 0.0f);
+            lilv_plugin_get_port_ranges_float (host.plugin, nullptr, nullptr, defaults.data());
+            instance = lilv_plugin_instantiate (host.plugin, sampleRate, host.features.data());
+
+            if (instance == nullptr)
+                return;
+
+            audio.assign (numPorts, std::vector<float> (blockSize, 0.0f));
+            auto* audioClass = lilv_new_uri (host.world, LV2_CORE__AudioPort);
+            auto* controlClass = lilv_new_uri (host.world, LV2_CORE__ControlPort);
+            auto* inputClass = lilv_new_uri (host.world, LV2_CORE__InputPort);
+
+            for (uint32_t i = 0; i < numPorts; ++i)
+            {
+                const auto* port = lilv_plugin_get_port_by_index (host.plugin, i);
+
+                if (lilv_port_is_a (host.plugin, port, audioClass))
+                {
+                    (lilv_port_is_a (host.plugin, port, inputClass) ? inputs : outputs).push_back (i);
+                    lilv_instance_connect_port (instance, i, audio[i].data());
+                }
+                else if (lilv_port_is_a (host.plugin, port, controlClass))
+                {
+                    values[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+                    lilv_instance_connect_port (instance, i, &values[i]);
+                }
+            }
+
+            lilv_node_free (audioClass);
+            lilv_node_free (controlClass);
+            lilv_node_free (inputClass);
+            lilv_instance_activate (instance);
+        }
+
+        ~Instance()
+        {
+            if (instance != nullptr)
+            {
+                lilv_instance_deactivate (instance);
+                lilv_instance_free (instance);
+            }
+        }
+
+        void feed (const std::vector<float>& noise, size_t offset, bool playing)
+        {
+            for (size_t k = 0; k < inputs.size(); ++k)
+            {
+                auto& buffer = audio[inputs[k]];
+
+                if (playing)
+                    std::copy_n (noise.begin() + static_cast<long> ((offset + k * 7919) % (noise.size() - blockSize)), blockSize, buffer.begin());
+                else
+                    std::fill (buffer.begin(), buffer.end(), 0.0f);
+            }
+        }
+
+        LilvInstance* instance = nullptr;
+        std::vector<float> values;
+        std::vector<std::vector<float>> audio;
+        std::vector<uint32_t> inputs, outputs;
+    };
+
+    std::vector<float> noiseAtMinus12Db()
+    {
+        std::vector<float> noise (1 << 16);
+        uint32_t seed = 2024;
+
+        for (auto& sample : noise)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            sample = (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f) * 0.25f;
+        }
+
+        return noise;
+    }
+
+    /** Runs cycles at sound-card pace on a thread of its own (real-time priority where the
+        system allows it) and keeps each cycle's wall time. */
+    struct PacedRun
+    {
+        std::vector<double> cycleSeconds;
+        double audioCpu = 0.0;
+        double wall = 0.0;
+
+        template <typename Cycle>
+        static PacedRun play (double seconds, Cycle&& cycle)
+        {
+            PacedRun run;
+            const auto numCycles = static_cast<size_t> (seconds * sampleRate / blockSize);
+            run.cycleSeconds.reserve (numCycles);
+
+            std::thread audioThread ([&]
+            {
+                sched_param parameters {};
+                parameters.sched_priority = 70;
+                pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
+
+                const auto period = static_cast<long> (1.0e9 * blockSize / sampleRate);
+                timespec due {};
+                clock_gettime (CLOCK_MONOTONIC, &due);
+                const auto cpuStart = nowSeconds (CLOCK_THREAD_CPUTIME_ID);
+                const auto wallStart = nowSeconds (CLOCK_MONOTONIC);
+
+                for (size_t c = 0; c < numCycles; ++c)
+                {
+                    due.tv_nsec += period;
+
+                    while (due.tv_nsec >= 1000000000L)
+                    {
+                        due.tv_nsec -= 1000000000L;
+                        ++due.tv_sec;
+                    }
+
+                    clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+                    const auto start = nowSeconds (CLOCK_MONOTONIC);
+                    cycle (c);
+                    run.cycleSeconds.push_back (nowSeconds (CLOCK_MONOTONIC) - start);
+                }
+
+                run.audioCpu = nowSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+                run.wall = nowSeconds (CLOCK_MONOTONIC) - wallStart;
+            });
+
+            audioThread.join();
+            return run;
+        }
+
+        void report (benchmark::State& state) const
+        {
+            const auto block = blockSize / sampleRate;
+            auto sorted = cycleSeconds;
+            std::sort (sorted.begin(), sorted.end());
+
+            const auto at = [&] (double fraction)
+            {
+                return sorted.empty() ? 0.0 : sorted[std::min (sorted.size() - 1, static_cast<size_t> (fraction * static_cast<double> (sorted.size())))] / block;
+            };
+
+            state.counters["cycle_p50"] = at (0.5);
+            state.counters["cycle_p99"] = at (0.99);
+            state.counters["cycle_p99.9"] = at (0.999);
+            state.counters["cycle_max"] = sorted.empty() ? 0.0 : sorted.back() / block;
+            state.counters["late_cycles"] = static_cast<double> (std::count_if (sorted.begin(), sorted.end(), [&] (double s) { return s > block; }));
+            state.counters["cycles"] = static_cast<double> (sorted.size());
+        }
+    };
+
+    void reportThreads (benchmark::State& state, const ThreadTimes& before, const ThreadTimes& after, double audioSeconds,
+                        double audioThreadCpu)
+    {
+        std::map<std::string, double> byName;
+        double all = 0.0;
+
+        for (const auto& [id, entry] : after.byId)
+        {
+            const auto found = before.byId.find (id);
+            const auto used = entry.second - (found != before.byId.end() ? found->second.second : 0.0);
+            byName[entry.first] += used / audioSeconds;
+            all += used;
+        }
+
+        for (const auto& [name, share] : byName)
+        {
+            std::string key = "thread:" + name;
+            std::replace (key.begin(), key.end(), ' ', '_');
+            state.counters[key] = share;
+        }
+
+        // the host's audio thread lives only while it plays, between the two readings, and
+        // the thread that reads them sleeps meanwhile: what they saw is every other thread
+        state.counters["audio_cpu"] = audioThreadCpu / audioSeconds;
+        state.counters["other_cpu"] = all / audioSeconds;
+        state.counters["threads"] = static_cast<double> (after.byId.size());
+    }
+
+    void Session (benchmark::State& state)
+    {
+        const auto numInstances = static_cast<int> (state.range (0));
+        const auto numPlaying = static_cast<int> (state.range (1));
+        const auto stopped = state.range (2) == 1;
+        const auto seconds = measuredSeconds();
+        const auto noise = noiseAtMinus12Db();
+
+        for (auto _ : state)
+        {
+            Lv2Host host;
+
+            if (host.plugin == nullptr)
+            {
+                state.SkipWithError ("the LV2 bundle did not load");
+                return;
+            }
+
+            const auto memoryBefore = residentMegabytes();
+            const auto creationStart = nowSeconds (CLOCK_MONOTONIC);
+            std::vector<std::unique_ptr<Instance>> instances;
+
+            for (int i = 0; i < numInstances; ++i)
+            {
+                instances.push_back (std::make_unique<Instance> (host));
+
+                if (instances.back()->instance == nullptr)
+                {
+                    state.SkipWithError ("an instance did not start");
+                    return;
+                }
+            }
+
+            const auto creationSeconds = nowSeconds (CLOCK_MONOTONIC) - creationStart;
+            size_t offset = 0;
+
+            const auto cycle = [&] (size_t, bool everyonePlays)
+            {
+                for (int i = 0; i < numInstances; ++i)
+                {
+                    auto& instance = *instances[static_cast<size_t> (i)];
+                    instance.feed (noise, offset + static_cast<size_t> (i) * 1031, everyonePlays || i < numPlaying);
+                    lilv_instance_run (instance.instance, blockSize);
+                }
+
+                offset += blockSize;
+            };
+
+            // everyone plays a second, then the silent ones go quiet past their tails
+            PacedRun::play (1.0, [&] (size_t c) { cycle (c, true); });
+            PacedRun::play (8.0, [&] (size_t c) { cycle (c, false); });
+
+            const auto memoryAfter = residentMegabytes();
+            const auto threadsBefore = ThreadTimes::read();
+            PacedRun run;
+
+            if (stopped)
+            {
+                const auto wallStart = nowSeconds (CLOCK_MONOTONIC);
+                std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+                run.wall = nowSeconds (CLOCK_MONOTONIC) - wallStart;
+            }
+            else
+            {
+                run = PacedRun::play (seconds, [&] (size_t c) { cycle (c, false); });
+            }
+
+            const auto threadsAfter = ThreadTimes::read();
+            reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu);
+            run.report (state);
+            state.counters["create_seconds"] = creationSeconds;
+            state.counters["mb_per_instance"] = (memoryAfter - memoryBefore) / numInstances;
+            state.SetIterationTime (run.wall);
+        }
+    }
+
+    /** The same pacing with a fixed amount of arithmetic per instance and cycle. */
+    void SessionReference (benchmark::State& state)
+    {
+        const auto numInstances = static_cast<int> (state.range (0));
+        const auto seconds = measuredSeconds();
+
+        for (auto _ : state)
+        {
+            std::vector<float> work (blockSize * 2, 0.25f);
+            const auto threadsBefore = ThreadTimes::read();
+
+            auto run = PacedRun::play (seconds, [&] (size_t)
+            {
+                for (int i = 0; i < numInstances; ++i)
+                    for (int pass = 0; pass < 48; ++pass)
+                        for (auto& sample : work)
+                            sample = sample * 0.999f + 0.0001f * std::sin (sample);
+
+                benchmark::DoNotOptimize (work.data());
+            });
+
+            reportThreads (state, threadsBefore, ThreadTimes::read(), run.wall, run.audioCpu);
+            run.report (state);
+            state.SetIterationTime (run.wall);
+        }
+    }
+}
+
+BENCHMARK (SessionReference)->Arg (1)->Arg (32)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (Session)
+    ->Args ({ 1, 1, 0 })
+    ->Args ({ 1, 0, 0 })
+    ->Args ({ 1, 0, 1 })
+    ->Args ({ 8, 8, 0 })
+    ->Args ({ 32, 32, 0 })
+    ->Args ({ 32, 4, 0 })
+    ->Args ({ 32, 0, 0 })
+    ->Args ({ 32, 0, 1 })
+    ->Iterations (1)
+    ->UseManualTime()
+    ->Unit (benchmark::kSecond);
