@@ -1,6 +1,6 @@
-// Convolution reverb cost at 48 kHz stereo: our two-stage convolver, its far tail on a
-// worker thread per channel, side by side with juce::dsp::Convolution (through FFTW)
-// on the same impulse responses, plus the bare arithmetic our partitioning needs.
+// Convolution reverb cost at 48 kHz stereo: our convolver, its later stages on a worker
+// thread, side by side with juce::dsp::Convolution (through FFTW) on the same impulse
+// responses, plus the bare arithmetic each partitioning needs.
 //
 // Counters, per second of audio: "thread_cpu" is the benchmark thread's CPU time (the
 // audio thread), "process_cpu" that of the whole process (workers and JUCE's loader
@@ -31,7 +31,31 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    constexpr std::size_t firstSize = 64, headSize = 512, tailSize = 2048;
+    using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
+
+    /** The cuts compared: 0 is the plug-in's. */
+    const Partitioning partitionings[] = {
+        Partitioning::of (64, { 256, 1024, 4096, 16384, 65536 }), // each stage 4x the one before
+        Partitioning::of (64, { 512, 2048, 8192, 32768 }),
+        Partitioning::of (64, { 256, 2048, 16384 }),              // 8x
+        Partitioning::of (64, { 256, 512, 1024, 2048, 4096, 8192, 16384, 32768 }), // 2x: fewest products
+        Partitioning::of (64, { 256, 1024, 4096 }),               // no stage beyond 4096
+        Partitioning::of (128, { 512, 2048, 8192, 32768 }),
+        Partitioning::of (32, { 256, 1024, 4096, 16384, 65536 }),
+    };
+
+    std::string describe (const Partitioning& p)
+    {
+        auto text = std::to_string (p.headBlockSize);
+
+        for (std::size_t s = 0; s < p.numStages; ++s)
+            text += "/" + std::to_string (p.stageBlockSizes[s]);
+
+        return text;
+    }
+
+    /** The stream length after which every stage's boundaries repeat. */
+    std::size_t periodOf (const Partitioning& p) { return p.numStages > 0 ? p.stageBlockSizes[p.numStages - 1] : p.headBlockSize; }
 
     enum Engine { ours, juceNonUniform512, juceDefault, oursBackToBack };
 
@@ -139,9 +163,9 @@ namespace
         WorkerThreadConvolver channels[2];
 
         for (int c = 0; c < 2; ++c)
-            channels[c].init (firstSize, headSize, tailSize, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
+            channels[c].init (partitionings[0], ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
 
-        state.SetLabel (waitForWorkers ? "fftconvolver two-stage 64/512/2048" : "fftconvolver two-stage, back to back");
+        state.SetLabel ("ours " + describe (partitionings[0]) + (waitForWorkers ? "" : ", back to back"));
         state.counters["memory_bytes"] = static_cast<double> (2 * channels[0].getMemoryBytes());
 
         runBlocks (state, blockSize, [&] (juce::AudioBuffer<float>& buffer)
@@ -151,7 +175,7 @@ namespace
         },
         [&]
         {
-            // In a host the worker has a whole tail block of real time for its job; here
+            // In a host the worker has a whole stage block of real time for each job; here
             // the blocks come back to back, so give it that time, asleep, before going on.
             if (waitForWorkers)
                 for (auto& channel : channels)
@@ -223,62 +247,86 @@ namespace
             runJuce (state, ir, blockSize, engine);
     }
 
-    /** Our convolver with the far tail done inline, timed like the floor below: whole
-        periods of 2048 samples per iteration, no per-block clocks, so the two differ only
-        in what the convolver does beyond the bare arithmetic (partial blocks, the small
-        first partitions, overlap-add, copies). Stereo, host blocks of the given size. */
+    /** Our convolver with every stage done inline, for each partitioning: whole periods
+        of the largest stage per iteration, no per-block clocks. "thread_cpu" is all of
+        the work; "head_cpu" the part the audio thread keeps when the workers are on
+        time (the head alone, timed on its own in the same way). Stereo, host blocks of
+        the given size. */
     void ConvolutionOneThread (benchmark::State& state)
     {
         const auto blockSize = static_cast<std::size_t> (state.range (0));
         const auto& ir = impulseResponse (static_cast<int> (state.range (1)));
-        const auto first = static_cast<std::size_t> (state.range (2));
+        const auto& partitioning = partitionings[state.range (2)];
+        const auto period = periodOf (partitioning);
         const juce::ScopedNoDenormals noDenormals;
-        fftconvolver::TwoStageFFTConvolver channels[2];
+        fftconvolver::TwoStageFFTConvolver channels[2], heads[2];
+        const auto headOnly = Partitioning::of (partitioning.headBlockSize, {});
+        const auto headLength = std::min<std::size_t> (static_cast<std::size_t> (ir.getNumSamples()),
+                                                       partitioning.numStages > 0 ? 2 * partitioning.stageBlockSizes[0] : period);
 
         for (int c = 0; c < 2; ++c)
-            channels[c].init (first, headSize, tailSize, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
+        {
+            channels[c].init (partitioning, ir.getReadPointer (c), static_cast<std::size_t> (ir.getNumSamples()));
+            heads[c].init (headOnly, ir.getReadPointer (c), headLength);
+        }
 
-        juce::AudioBuffer<float> input (2, static_cast<int> (tailSize)), output (2, static_cast<int> (tailSize));
+        juce::AudioBuffer<float> input (2, static_cast<int> (period)), output (2, static_cast<int> (period));
         juce::Random random (1);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 input.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
 
-        for (auto _ : state)
+        const auto runPeriod = [&] (fftconvolver::TwoStageFFTConvolver* convolvers)
         {
-            for (std::size_t pos = 0; pos < tailSize; pos += blockSize)
+            for (std::size_t pos = 0; pos < period; pos += blockSize)
                 for (int c = 0; c < 2; ++c)
-                    channels[c].process (input.getReadPointer (c) + pos, output.getWritePointer (c) + pos, blockSize);
+                    convolvers[c].process (input.getReadPointer (c) + pos, output.getWritePointer (c) + pos, blockSize);
 
             benchmark::ClobberMemory();
+        };
+
+        // the head alone, for as many periods as a tenth of a second of CPU takes
+        const auto headStart = threadCpuSeconds();
+        std::size_t headPeriods = 0;
+
+        while (threadCpuSeconds() - headStart < 0.1)
+        {
+            runPeriod (heads);
+            ++headPeriods;
         }
 
-        state.SetLabel ("first partition " + std::to_string (first));
-        state.counters["thread_cpu"] = benchmark::Counter (static_cast<double> (tailSize) / sampleRate,
-                                                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        const auto headSeconds = (threadCpuSeconds() - headStart) / static_cast<double> (headPeriods);
+
+        for (auto _ : state)
+            runPeriod (channels);
+
+        const auto periodSeconds = static_cast<double> (period) / sampleRate;
+        state.SetLabel (describe (partitioning));
+        state.counters["thread_cpu"] = benchmark::Counter (periodSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["head_cpu"] = headSeconds / periodSeconds;
+        state.counters["memory_bytes"] = static_cast<double> (2 * channels[0].getMemoryBytes());
     }
 
-    /** What our partitioning costs at the least: per 2048 samples and channel, one FFT
-        pair per 512-block for the head and for the precalc segment with their 512-bin
-        products, and one FFT pair of 4096 with the far tail's products; each call
-        transforming only whole blocks. Timed over stereo, as the rows above. */
+    /** What a partitioning costs at the least: per channel, one FFT pair per head block
+        with its products, and one FFT pair per stage block with the stage's products,
+        each call transforming only whole blocks. Timed over stereo, as the rows above. */
     void ConvolutionArithmeticFloor (benchmark::State& state)
     {
         const auto irLen = static_cast<std::size_t> (sampleRate * static_cast<double> (state.range (0)) / 1000.0);
-        const auto headParts = (std::min (irLen, tailSize) + headSize - 1) / headSize;
-        const auto precalcParts = irLen > tailSize ? (std::min (irLen, 2 * tailSize) - tailSize + headSize - 1) / headSize : 0;
-        const auto tailParts = irLen > 2 * tailSize ? (irLen - 2 * tailSize + tailSize - 1) / tailSize : 0;
+        const auto& partitioning = partitionings[state.range (1)];
+        const auto period = periodOf (partitioning);
 
         struct Stage
         {
             fftconvolver::AudioFFT fft;
             fftconvolver::SplitComplexArray irSpectra, inputSpectra, sum;
             fftconvolver::AlignedBuffer time;
-            std::size_t parts = 0;
+            std::size_t block = 0, parts = 0;
 
-            void prepare (std::size_t block, std::size_t numParts)
+            void prepare (std::size_t blockSize, std::size_t numParts)
             {
+                block = blockSize;
                 parts = numParts;
                 fft.init (2 * block);
                 const auto bins = block + 1;
@@ -308,33 +356,35 @@ namespace
             }
         };
 
-        Stage head[2], precalc[2], tail[2];
+        // the head covers up to twice the first stage, each stage up to twice the next
+        std::vector<std::unique_ptr<Stage>> stages;
+        std::size_t start = 0;
 
-        for (int c = 0; c < 2; ++c)
+        for (std::size_t s = 0; s <= partitioning.numStages && start < irLen; ++s)
         {
-            head[c].prepare (headSize, headParts);
-            precalc[c].prepare (headSize, precalcParts);
-            tail[c].prepare (tailSize, tailParts);
+            const auto block = s == 0 ? partitioning.headBlockSize : partitioning.stageBlockSizes[s - 1];
+            const auto end = s < partitioning.numStages ? std::min (irLen, 2 * partitioning.stageBlockSizes[s]) : irLen;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                stages.push_back (std::make_unique<Stage>());
+                stages.back()->prepare (block, (end - start + block - 1) / block);
+            }
+
+            start = end;
         }
 
         for (auto _ : state)
         {
-            for (int c = 0; c < 2; ++c)
-            {
-                for (std::size_t b = 0; b < tailSize / headSize; ++b)
-                {
-                    head[c].runBlock();
-                    precalc[c].runBlock();
-                }
-
-                tail[c].runBlock();
-            }
+            for (auto& stage : stages)
+                for (std::size_t b = 0; b < period / stage->block; ++b)
+                    stage->runBlock();
 
             benchmark::ClobberMemory();
         }
 
-        state.SetLabel ("FFT pairs and products only");
-        state.counters["thread_cpu"] = benchmark::Counter (static_cast<double> (tailSize) / sampleRate,
+        state.SetLabel ("FFT pairs and products only, " + describe (partitioning));
+        state.counters["thread_cpu"] = benchmark::Counter (static_cast<double> (period) / sampleRate,
                                                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 } // namespace
@@ -345,8 +395,11 @@ BENCHMARK (Convolution)
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (ConvolutionOneThread)
-    ->ArgNames ({ "block", "ir_ms", "first" })
-    ->ArgsProduct ({ { 64, 128, 512 }, { 5000 }, { 64, 128, static_cast<long> (headSize) } })
+    ->ArgNames ({ "block", "ir_ms", "cut" })
+    ->ArgsProduct ({ { 64, 128, 512 }, { 5000, 2500 }, { 0, 1, 2, 3, 4, 5, 6 } })
     ->Unit (benchmark::kMicrosecond);
 
-BENCHMARK (ConvolutionArithmeticFloor)->ArgNames ({ "ir_ms" })->Arg (5000)->Arg (500)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ConvolutionArithmeticFloor)
+    ->ArgNames ({ "ir_ms", "cut" })
+    ->ArgsProduct ({ { 5000, 2500, 500 }, { 0, 1, 2, 3, 4, 5, 6 } })
+    ->Unit (benchmark::kMicrosecond);

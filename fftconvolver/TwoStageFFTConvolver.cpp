@@ -7,13 +7,24 @@ namespace fftconvolver
 
 namespace
 {
-
     void addTo (Sample* __restrict out, const Sample* __restrict in, std::size_t len)
     {
         for (std::size_t i = 0; i < len; ++i)
             out[i] += in[i];
     }
 } // namespace
+
+TwoStageFFTConvolver::Partitioning TwoStageFFTConvolver::Partitioning::of (std::size_t head, std::initializer_list<std::size_t> sizes)
+{
+    Partitioning p;
+    p.headBlockSize = head;
+
+    for (auto size : sizes)
+        if (p.numStages < maximumStages)
+            p.stageBlockSizes[p.numStages++] = size;
+
+    return p;
+}
 
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
 
@@ -22,44 +33,53 @@ TwoStageFFTConvolver::~TwoStageFFTConvolver()
     reset();
 }
 
-bool TwoStageFFTConvolver::init (std::size_t newFirstBlockSize, std::size_t newHeadBlockSize,
-                                 std::size_t newTailBlockSize, const Sample* ir, std::size_t irLen)
+bool TwoStageFFTConvolver::init (const Partitioning& partitioning, const Sample* ir, std::size_t irLen)
 {
     reset();
 
-    if (newFirstBlockSize == 0 || newHeadBlockSize == 0 || newTailBlockSize == 0 || (ir == nullptr && irLen > 0))
+    if (partitioning.headBlockSize == 0 || (ir == nullptr && irLen > 0))
         return false;
 
-    headBlockSize = nextPowerOfTwo (newHeadBlockSize);
-    tailBlockSize = std::max (headBlockSize, nextPowerOfTwo (newTailBlockSize));
-    const auto firstBlockSize = std::min (headBlockSize, nextPowerOfTwo (newFirstBlockSize));
+    for (std::size_t s = 0; s < partitioning.numStages; ++s)
+        if (partitioning.stageBlockSizes[s] == 0)
+            return false;
 
-    // the first convolver has no latency, so it covers what no later segment can reach
-    const auto firstEnd = firstBlockSize < headBlockSize ? headBlockSize : tailBlockSize;
-    const auto headLen = std::min (irLen, firstEnd);
-    const auto headRestLen = irLen > firstEnd ? std::min (irLen, tailBlockSize) - firstEnd : 0;
-    const auto precalcLen = irLen > tailBlockSize ? std::min (irLen, 2 * tailBlockSize) - tailBlockSize : 0;
-    const auto tailLen = irLen > 2 * tailBlockSize ? irLen - 2 * tailBlockSize : 0;
-    hasHeadRest = headRestLen > 0;
-    hasPrecalc = precalcLen > 0;
-    hasTail = tailLen > 0;
+    const auto headBlockSize = nextPowerOfTwo (partitioning.headBlockSize);
 
-    bool ok = headConvolver.init (firstBlockSize, ir, headLen)
-              && tailInput.allocate (tailBlockSize);
+    // the stages the response reaches, each larger than the one before
+    std::array<std::size_t, maximumStages> sizes {};
+    std::size_t count = 0;
 
-    if (ok && hasHeadRest)
-        ok = headRestConvolver.init (headBlockSize, ir + firstEnd, headRestLen)
-             && headRestOutput.allocate (headBlockSize);
+    for (std::size_t s = 0; s < partitioning.numStages; ++s)
+    {
+        const auto size = nextPowerOfTwo (partitioning.stageBlockSizes[s]);
 
-    if (ok && hasPrecalc)
-        ok = tailPrecalcConvolver.init (headBlockSize, ir + tailBlockSize, precalcLen)
-             && tailPrecalcOutput.allocate (tailBlockSize);
+        if (size < headBlockSize || (count > 0 && size <= sizes[count - 1]) || 2 * size >= irLen)
+            continue;
 
-    if (ok && hasTail)
-        ok = tailConvolver.init (tailBlockSize, ir + 2 * tailBlockSize, tailLen)
-             && tailOutput.allocate (tailBlockSize)
-             && backgroundInput.allocate (tailBlockSize)
-             && backgroundOutput.allocate (tailBlockSize);
+        sizes[count++] = size;
+    }
+
+    const auto headEnd = count > 0 ? std::min (irLen, 2 * sizes[0]) : irLen;
+    bool ok = headConvolver.init (headBlockSize, ir, headEnd);
+
+    smallestBlock = count > 0 ? sizes[0] : headBlockSize;
+    period = count > 0 ? sizes[count - 1] : headBlockSize;
+    ok = ok && history.allocate (period);
+
+    for (std::size_t s = 0; ok && s < count; ++s)
+    {
+        auto& stage = stages[s];
+        const auto start = 2 * sizes[s];
+        const auto end = s + 1 < count ? std::min (irLen, 2 * sizes[s + 1]) : irLen;
+        stage.blockSize = sizes[s];
+        ok = stage.convolver.init (sizes[s], ir + start, end - start)
+             && stage.playing.allocate (sizes[s])
+             && stage.jobInput.allocate (sizes[s])
+             && stage.jobOutput.allocate (sizes[s]);
+    }
+
+    numStages = count;
 
     if (! ok)
     {
@@ -72,83 +92,97 @@ bool TwoStageFFTConvolver::init (std::size_t newFirstBlockSize, std::size_t newH
 
 void TwoStageFFTConvolver::reset()
 {
-    if (backgroundInFlight)
+    for (std::size_t s = 0; s < numStages; ++s)
     {
-        waitForBackgroundProcessing();
-        backgroundInFlight = false;
+        auto& stage = stages[s];
+
+        if (stage.inFlight)
+        {
+            waitForBackgroundProcessing (s);
+            stage.inFlight = false;
+        }
+
+        stage.convolver.reset();
+        stage.playing.release();
+        stage.jobInput.release();
+        stage.jobOutput.release();
+        stage.blockSize = 0;
     }
 
     headConvolver.reset();
-    headRestConvolver.reset();
-    tailPrecalcConvolver.reset();
-    tailConvolver.reset();
-    tailInput.release();
-    headRestOutput.release();
-    tailPrecalcOutput.release();
-    tailOutput.release();
-    backgroundInput.release();
-    backgroundOutput.release();
-    headBlockSize = tailBlockSize = tailInputFill = 0;
-    hasHeadRest = hasPrecalc = hasTail = false;
+    history.release();
+    numStages = 0;
+    period = smallestBlock = streamFill = 0;
 }
 
 std::size_t TwoStageFFTConvolver::getMemoryBytes() const
 {
-    return headConvolver.getMemoryBytes() + headRestConvolver.getMemoryBytes() + tailPrecalcConvolver.getMemoryBytes()
-           + tailConvolver.getMemoryBytes()
-           + (tailInput.size() + headRestOutput.size() + tailPrecalcOutput.size() + tailOutput.size() + backgroundInput.size()
-              + backgroundOutput.size())
-                 * sizeof (Sample);
+    auto bytes = headConvolver.getMemoryBytes() + history.size() * sizeof (Sample);
+
+    for (std::size_t s = 0; s < numStages; ++s)
+        bytes += stages[s].convolver.getMemoryBytes()
+                 + (stages[s].playing.size() + stages[s].jobInput.size() + stages[s].jobOutput.size()) * sizeof (Sample);
+
+    return bytes;
 }
 
 void TwoStageFFTConvolver::skipSilence (std::size_t len)
 {
-    if (headBlockSize == 0 || len == 0)
+    if (period == 0 || len == 0)
         return;
 
-    // The stages are fed at their own boundaries: the head every sample, the rest of the
-    // head and the precalc stage one whole head block at a time, the far tail one whole
-    // tail block at a time.
-    const auto end = tailInputFill + len;
-    const auto wholeHeadBlocks = (end / headBlockSize - tailInputFill / headBlockSize) * headBlockSize;
+    // Every stage is fed whole blocks at its own boundaries; the head every sample.
+    const auto end = streamFill + len;
     headConvolver.skipSilence (len);
 
-    if (hasHeadRest)
-        headRestConvolver.skipSilence (wholeHeadBlocks);
-
-    if (hasPrecalc)
-        tailPrecalcConvolver.skipSilence (wholeHeadBlocks);
-
-    if (hasTail)
+    for (std::size_t s = 0; s < numStages; ++s)
     {
-        if (backgroundInFlight)
-            waitForBackgroundProcessing();
+        auto& stage = stages[s];
 
-        // the jobs these boundaries would have started have all finished, on silence
-        backgroundInFlight = false;
-        tailConvolver.skipSilence ((end / tailBlockSize) * tailBlockSize);
+        if (stage.inFlight)
+        {
+            // the job these boundaries would have waited for has finished, on silence
+            waitForBackgroundProcessing (s);
+            stage.inFlight = false;
+        }
+
+        stage.convolver.skipSilence ((end / stage.blockSize - streamFill / stage.blockSize) * stage.blockSize);
     }
 
-    tailInputFill = end % tailBlockSize;
+    streamFill = end % period;
 }
 
-void TwoStageFFTConvolver::startBackgroundProcessing()
+void TwoStageFFTConvolver::startBackgroundProcessing (std::size_t stage)
 {
-    doBackgroundProcessing();
+    doBackgroundProcessing (stage);
 }
 
-void TwoStageFFTConvolver::waitForBackgroundProcessing()
+void TwoStageFFTConvolver::waitForBackgroundProcessing (std::size_t)
 {
 }
 
-void TwoStageFFTConvolver::doBackgroundProcessing()
+void TwoStageFFTConvolver::doBackgroundProcessing (std::size_t s)
 {
-    tailConvolver.process (backgroundInput.get(), backgroundOutput.get(), tailBlockSize);
+    auto& stage = stages[s];
+    stage.convolver.process (stage.jobInput.get(), stage.jobOutput.get(), stage.blockSize);
+}
+
+void TwoStageFFTConvolver::finishBlock (Stage& stage, std::size_t stageIndex)
+{
+    if (stage.inFlight)
+        waitForBackgroundProcessing (stageIndex);
+
+    // The job of the block before wrote what this block plays; the one just completed
+    // goes to a new job.
+    stage.playing.swap (stage.jobOutput);
+    std::copy_n (history.get() + streamFill - stage.blockSize, stage.blockSize, stage.jobInput.get());
+    stage.inFlight = true;
+    startBackgroundProcessing (stageIndex);
 }
 
 void TwoStageFFTConvolver::process (const Sample* input, Sample* output, std::size_t len)
 {
-    if (headBlockSize == 0)
+    if (period == 0)
     {
         if (len > 0)
             std::fill_n (output, len, 0.0f);
@@ -158,57 +192,29 @@ void TwoStageFFTConvolver::process (const Sample* input, Sample* output, std::si
 
     std::size_t done = 0;
 
-    // Chunks never cross an H boundary, so each boundary's work happens at its sample.
+    // Chunks never cross the smallest stage's boundary, so each boundary's work happens
+    // at its sample.
     while (done < len)
     {
-        const auto pos = tailInputFill;
-        const auto count = std::min (len - done, headBlockSize - (pos & (headBlockSize - 1)));
+        const auto pos = streamFill;
+        const auto count = std::min (len - done, smallestBlock - (pos & (smallestBlock - 1)));
 
         // Keep the input before the head writes over it when running in place.
-        std::copy_n (input + done, count, tailInput.get() + pos);
+        std::copy_n (input + done, count, history.get() + pos);
         headConvolver.process (input + done, output + done, count);
 
-        // Written one H-block ago, and overwritten only after being read here.
-        if (hasHeadRest)
-            addTo (output + done, headRestOutput.get() + (pos & (headBlockSize - 1)), count);
+        for (std::size_t s = 0; s < numStages; ++s)
+            addTo (output + done, stages[s].playing.get() + (pos & (stages[s].blockSize - 1)), count);
 
-        // Both of these were written one T-block ago and are overwritten only after
-        // being read here.
-        if (hasPrecalc)
-            addTo (output + done, tailPrecalcOutput.get() + pos, count);
-
-        if (hasTail)
-            addTo (output + done, tailOutput.get() + pos, count);
-
-        tailInputFill += count;
+        streamFill += count;
         done += count;
 
-        if ((tailInputFill & (headBlockSize - 1)) == 0)
-        {
-            const auto start = tailInputFill - headBlockSize;
+        for (std::size_t s = 0; s < numStages; ++s)
+            if ((streamFill & (stages[s].blockSize - 1)) == 0)
+                finishBlock (stages[s], s);
 
-            if (hasHeadRest)
-                headRestConvolver.process (tailInput.get() + start, headRestOutput.get(), headBlockSize);
-
-            if (hasPrecalc)
-                tailPrecalcConvolver.process (tailInput.get() + start, tailPrecalcOutput.get() + start, headBlockSize);
-        }
-
-        if (tailInputFill == tailBlockSize)
-        {
-            tailInputFill = 0;
-
-            if (hasTail)
-            {
-                if (backgroundInFlight)
-                    waitForBackgroundProcessing();
-
-                tailOutput.swap (backgroundOutput);
-                std::copy_n (tailInput.get(), tailBlockSize, backgroundInput.get());
-                backgroundInFlight = true;
-                startBackgroundProcessing();
-            }
-        }
+        if (streamFill == period)
+            streamFill = 0;
     }
 }
 

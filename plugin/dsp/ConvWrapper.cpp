@@ -1,33 +1,44 @@
 #include "ConvWrapper.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#if JUCE_INTEL
- #include <immintrin.h>
-#endif
-
-namespace
-{
-    void pauseBriefly() noexcept
-    {
-       #if JUCE_INTEL
-        _mm_pause();
-       #endif
-    }
-}
-
-ConvWrapper::ConvWrapper (int pollIntervalMs)
-    : juce::Thread ("Background Convolution"), pollInterval (juce::jmax (1, pollIntervalMs))
+ConvWrapper::ConvWrapper (double rate, std::shared_ptr<BackgroundConvolutionPool> workers)
+    : sampleRate (rate > 0.0 ? rate : 48000.0), pool (std::move (workers))
 {
 }
 
 ConvWrapper::~ConvWrapper()
 {
-    // The worker may be inside a tail computation; it is let finish rather than killed,
-    // and it must be gone before the convolver's buffers are.
-    signalThreadShouldExit();
-    notify();
-    stopThread (-1);
+    // Jobs in flight are finished through the hooks while they are still ours; then no
+    // worker can reach this convolver any more.
+    reset();
+    leavePool();
+}
+
+void ConvWrapper::leavePool()
+{
+    for (std::size_t s = 0; s < jobsInPool; ++s)
+        pool->remove (jobs[s]);
+
+    jobsInPool = 0;
+}
+
+bool ConvWrapper::load (const Partitioning& partitioning, const float* response, std::size_t length)
+{
+    reset();
+    leavePool();
+
+    if (! init (partitioning, response, length))
+        return false;
+
+    for (std::size_t s = 0; s < getNumStages(); ++s)
+    {
+        jobs[s].owner = this;
+        jobs[s].stage = s;
+        jobs[s].secondsPerBlock = static_cast<double> (getStageBlockSize (s)) / sampleRate;
+        pool->add (jobs[s]);
+        jobsInPool = s + 1;
+    }
+
+    return true;
 }
 
 ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
@@ -37,61 +48,26 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
              waitsForWorker.load (std::memory_order_relaxed) };
 }
 
-void ConvWrapper::startBackgroundProcessing()
+void ConvWrapper::startBackgroundProcessing (std::size_t stage)
 {
     jobsPosted.fetch_add (1, std::memory_order_relaxed);
-    job.store (posted, std::memory_order_release);
+    pool->post (jobs[stage], jobs[stage].secondsPerBlock);
 }
 
-void ConvWrapper::waitForBackgroundProcessing()
+void ConvWrapper::waitForBackgroundProcessing (std::size_t stage)
 {
-    auto expected = static_cast<int> (posted);
-
-    if (job.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+    switch (pool->finish (jobs[stage]))
     {
-        // Not started yet, perhaps never would be in time: doing it here costs one tail
-        // computation, where waiting could cost a scheduler's whole time slice.
-        doBackgroundProcessing();
-        job.store (idle, std::memory_order_release);
-        jobsDoneOnAudioThread.fetch_add (1, std::memory_order_relaxed);
-        return;
-    }
+        case BackgroundConvolutionPool::Finish::here:
+            jobsDoneOnAudioThread.fetch_add (1, std::memory_order_relaxed);
+            break;
 
-    if (expected == running)
-    {
-        waitsForWorker.fetch_add (1, std::memory_order_relaxed);
+        case BackgroundConvolutionPool::Finish::waitedForWorker:
+            waitsForWorker.fetch_add (1, std::memory_order_relaxed);
+            break;
 
-        while (job.load (std::memory_order_acquire) == running)
-            pauseBriefly();
-    }
-
-    job.store (idle, std::memory_order_release);
-}
-
-void ConvWrapper::run()
-{
-    // Like the audio thread: without this, tails computed here would depend on which
-    // thread computed them, and denormals would slow them down.
-    const juce::ScopedNoDenormals noDenormals;
-
-    // After a second without a job (the host stopped playing, or this convolver was
-    // replaced) the worker looks less often; the first job after that may come due
-    // before it looks, and the audio thread does that one itself.
-    const auto idleLooks = 1000 / pollInterval;
-    int emptyLooks = 0;
-
-    while (! threadShouldExit())
-    {
-        auto expected = static_cast<int> (posted);
-
-        if (job.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
-        {
-            doBackgroundProcessing();
-            job.store (finished, std::memory_order_release);
-            emptyLooks = 0;
-            continue;
-        }
-
-        wait (++emptyLooks > idleLooks ? idlePollInterval : pollInterval);
+        case BackgroundConvolutionPool::Finish::byWorker:
+        case BackgroundConvolutionPool::Finish::notPosted:
+            break;
     }
 }

@@ -1,27 +1,31 @@
 #pragma once
 
+#include "BackgroundConvolutionPool.h"
+
 #include <fftconvolver/TwoStageFFTConvolver.h>
 #include <juce_core/juce_core.h>
 
-/** One channel's zero-latency convolver whose long tail is computed on a thread of its own.
+/** One channel's zero-latency convolver whose later stages are computed by the process's
+    pool of background workers.
 
-    The audio thread never wakes, locks or waits for the worker: it posts a job in an
-    atomic and the worker looks for one several times per job period. When the audio
-    thread needs a result the worker has not started (it was kept off the processor, or
-    the host renders faster than real time), the audio thread computes it itself; only a
-    job the worker is in the middle of is waited for, and that wait is at most the rest of
-    one tail computation. Either way the output is the same to the last bit. */
-class ConvWrapper : public fftconvolver::TwoStageFFTConvolver,
-                    public juce::Thread
+    The audio thread never locks or sleeps for the workers: it posts each stage's job with
+    the time it is due. When the audio thread needs a result no worker has started (the
+    workers were kept off the processor, or the host renders faster than real time), it
+    computes it itself; only a job a worker is in the middle of is waited for, and that
+    wait is at most the rest of one job. Either way the output is the same to the last
+    bit. */
+class ConvWrapper : public fftconvolver::TwoStageFFTConvolver
 {
 public:
-    /** pollIntervalMs: how often the worker looks for a job; a quarter of the time
-        between two jobs keeps it well ahead of the audio thread. */
-    explicit ConvWrapper (int pollIntervalMs = 10);
+    /** sampleRate: how long a stage's block lasts, which is when its job is due. */
+    ConvWrapper (double sampleRate, std::shared_ptr<BackgroundConvolutionPool> pool);
     ~ConvWrapper() override;
 
+    /** Cuts the response up and hands the later stages' jobs to the pool. Not on the audio thread. */
+    bool load (const Partitioning& partitioning, const float* response, std::size_t length);
+
     /** How often the audio thread found a job not yet started and did it itself, and how
-        often it found the worker still busy with one. */
+        often it found a worker still busy with one. */
     struct Lateness
     {
         std::uint64_t jobs = 0;
@@ -32,22 +36,25 @@ public:
     Lateness getLateness() const noexcept;
 
 protected:
-    void startBackgroundProcessing() override;
-    void waitForBackgroundProcessing() override;
-    void run() override;
+    void startBackgroundProcessing (std::size_t stage) override;
+    void waitForBackgroundProcessing (std::size_t stage) override;
 
 private:
-    enum JobState : int
+    struct StageJob : BackgroundConvolutionPool::Job
     {
-        idle,
-        posted,
-        running,
-        finished
+        void run() noexcept override { owner->doBackgroundProcessing (stage); }
+
+        ConvWrapper* owner = nullptr;
+        std::size_t stage = 0;
+        double secondsPerBlock = 0.0;
     };
 
-    std::atomic<int> job { idle };
-    const int pollInterval;
-    static constexpr int idlePollInterval = 100;
+    void leavePool();
+
+    const double sampleRate;
+    std::shared_ptr<BackgroundConvolutionPool> pool;
+    std::array<StageJob, maximumStages> jobs;
+    std::size_t jobsInPool = 0;
     std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ConvWrapper)

@@ -2,24 +2,29 @@
 
 namespace
 {
-    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, int pollIntervalMs)
+    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, double sampleRate,
+                                                const std::shared_ptr<BackgroundConvolutionPool>& pool)
     {
-        // An ordinary thread: measured beside a real-time audio thread on two cores, workers
-        // with a real-time priority of their own made the audio thread's blocks slower now
-        // and then, and lateness stayed nil without it.
-        auto convolver = std::make_unique<ConvWrapper> (pollIntervalMs);
-        convolver->startThread();
-
+        auto convolver = std::make_unique<ConvWrapper> (sampleRate, pool);
         auto used = length;
 
         while (used > 0 && std::abs (response[used - 1]) < Convolver::silenceThreshold)
             --used;
 
         if (used > 0)
-            convolver->init (64, 512, 2048, response, static_cast<std::size_t> (used));
+            convolver->load (Convolver::partitioning(), response, static_cast<std::size_t> (used));
 
         return convolver;
     }
+}
+
+fftconvolver::TwoStageFFTConvolver::Partitioning Convolver::partitioning()
+{
+    // The head, on the audio thread, in partitions short enough for small host blocks;
+    // then each stage four times the one before, so that a 5 s response at 192 kHz takes
+    // few products per block in its far tail, and every stage has a block of its own
+    // length to be computed in.
+    return fftconvolver::TwoStageFFTConvolver::Partitioning::of (64, { 256, 1024, 4096, 16384, 65536 });
 }
 
 Convolver::Convolver()
@@ -61,13 +66,14 @@ void Convolver::loadIr (const juce::AudioBuffer<float>& response, bool)
     freeRetired();
     impulseResponse.makeCopyOf (response);
 
-    // a quarter of the time between two background jobs
-    const auto pollIntervalMs = juce::jlimit (1, 10, static_cast<int> (250.0 * partitionPeriod / preparedRate));
+    if (pool == nullptr)
+        pool = BackgroundConvolutionPool::getShared();
+
     auto built = std::make_unique<Set>();
 
     for (int c = 0; c < juce::jmin (maximumChannels, response.getNumChannels()); ++c)
         built->channels[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c),
-                                                                  impulseResponse.getNumSamples(), pollIntervalMs);
+                                                                  impulseResponse.getNumSamples(), preparedRate, pool);
 
     // a set published earlier that the audio thread never took is not needed any more
     delete incoming.exchange (built.release(), std::memory_order_acq_rel);
@@ -104,7 +110,8 @@ void Convolver::swapInIncoming (std::uint64_t alignTo)
 
     for (auto& convolver : next->channels)
         if (convolver != nullptr)
-            convolver->skipSilence (static_cast<size_t> (alignTo % partitionPeriod));
+            if (convolver->getPeriod() > 0)
+                convolver->skipSilence (static_cast<size_t> (alignTo % convolver->getPeriod()));
 
     // Loads are serialised and each frees what was retired before it, so at most two sets
     // wait here; one that finds no room waits in the audio thread's own hand until there is.

@@ -31,6 +31,9 @@ public:
     /** Late background work of the convolvers in use, summed over their channels. */
     ConvWrapper::Lateness getLateness() const noexcept;
 
+    /** How every response is cut into the head and the later stages. */
+    static fftconvolver::TwoStageFFTConvolver::Partitioning partitioning();
+
     /** Samples below this magnitude at the end of a response are dropped. */
     static constexpr float silenceThreshold = 1.0e-6f;
 
@@ -43,10 +46,6 @@ private:
     void swapInIncoming (std::uint64_t alignTo);
     bool retire (Set* old) noexcept;
     void freeRetired();
-
-    /** The convolvers' partitions line up with the stream, whenever a response arrives, so
-        the same audio gives the same output to the last bit however the load was timed. */
-    static constexpr int partitionPeriod = 2048;
 
     juce::AudioBuffer<float> inputCopy;
     std::uint64_t streamPosition = 0;
@@ -65,4 +64,5 @@ private:
     bool swapArmed = false;       // the swap runs once per load, however often the block fades out
 
     std::mutex loadMutex;
+    std::shared_ptr<BackgroundConvolutionPool> pool; // each convolver holds it too, for as long as it lives
 };

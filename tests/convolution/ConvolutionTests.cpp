@@ -88,12 +88,18 @@ namespace
         std::size_t irLen, signalLen, stride;
     };
 
-    // Lengths around the partition (64, 512) and segment (2048, 4096) edges, a mid-sized
-    // and a 5 s response; signals run several 2048-blocks past the response's start.
+    using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
+
+    /** The plug-in's cut, short of its two largest stages, so that short signals reach every stage. */
+    const Partitioning testPartitioning = Partitioning::of (64, { 256, 1024, 4096 });
+
+    // Lengths around the head's partition (64) and the stages' starts (512, 2048, 8192),
+    // a mid-sized and a 5 s response; signals run several of the largest blocks past the
+    // response's start.
     const IrCase irCases[] = {
         { 1, 9000, 1 },       { 64, 9000, 1 },     { 65, 9000, 1 },
         { 511, 9000, 1 },     { 512, 9000, 1 },    { 513, 9000, 1 },
-        { 2048, 12000, 1 },   { 2049, 12000, 1 },  { 4096, 14000, 1 },    { 4097, 14000, 1 },
+        { 2048, 12000, 1 },   { 2049, 12000, 1 },  { 8192, 20000, 1 },    { 8193, 20000, 1 },
         { 24000, 33000, 3 },  { 240000, 60000, 7 },
     };
 
@@ -132,13 +138,11 @@ namespace
         }
     }
 
-    /** The partitioning the plug-in uses unless told otherwise. */
     template <typename Convolver>
-    std::unique_ptr<Convolver> twoStage (const std::vector<Sample>& ir, std::size_t first = 64, std::size_t head = 512,
-                                         std::size_t tail = 2048)
+    std::unique_ptr<Convolver> twoStage (const std::vector<Sample>& ir, const Partitioning& partitioning = testPartitioning)
     {
         auto convolver = std::make_unique<Convolver>();
-        EXPECT_TRUE (convolver->init (first, head, tail, ir.data(), ir.size()));
+        EXPECT_TRUE (convolver->init (partitioning, ir.data(), ir.size()));
         return convolver;
     }
 } // namespace
@@ -165,7 +169,10 @@ TEST (TwoStageFFTConvolver, MatchesDirectConvolutionOnAWorkerThread)
 
 TEST (TwoStageFFTConvolver, MatchesDirectConvolutionWithTheFirstPartitionAsLongAsTheHead)
 {
-    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir) { return twoStage<WorkerThreadConvolver> (ir, 512); });
+    expectMatchesDirectConvolution ([] (const std::vector<Sample>& ir)
+    {
+        return twoStage<WorkerThreadConvolver> (ir, Partitioning::of (256, { 256, 1024 }));
+    });
 }
 
 TEST (TwoStageFFTConvolver, SkippedSilenceEqualsProcessedSilence)
@@ -176,7 +183,7 @@ TEST (TwoStageFFTConvolver, SkippedSilenceEqualsProcessedSilence)
     const auto ir = decayingNoise (9000, 71);
     const auto input = decayingNoise (14000, 72);
 
-    for (const auto skipped : { 1, 63, 64, 65, 511, 512, 1000, 2047, 2048, 2049, 4096, 7001 })
+    for (const auto skipped : { 1, 63, 64, 65, 255, 256, 1000, 1023, 1024, 4095, 4096, 4097, 7001, 12289 })
     {
         SCOPED_TRACE ("skipped " + std::to_string (skipped));
         auto hearing = twoStage<fftconvolver::TwoStageFFTConvolver> (ir);
@@ -193,19 +200,33 @@ TEST (TwoStageFFTConvolver, SkippedSilenceEqualsProcessedSilence)
     }
 }
 
-TEST (TwoStageFFTConvolver, OddSizesAreRoundedAndATailNoLongerThanTheHeadWorks)
+TEST (TwoStageFFTConvolver, OddSizesAreRoundedAndStagesOutOfOrderAreLeftOut)
 {
-    struct Sizes { std::size_t first, head, tail; };
     const auto ir = decayingNoise (5000, 11);
     const auto input = decayingNoise (8000, 12);
     const auto expected = directConvolution (input, ir, 1);
 
-    for (const auto sizes : { Sizes { 300, 300, 1000 }, Sizes { 64, 64, 64 }, Sizes { 256, 256, 100 }, Sizes { 1, 1, 16 },
-                              Sizes { 50, 300, 1000 }, Sizes { 1000, 256, 2048 }, Sizes { 1, 2, 4 }, Sizes { 16, 64, 64 } })
+    struct Case
     {
-        SCOPED_TRACE ("first " + std::to_string (sizes.first) + ", head " + std::to_string (sizes.head)
-                      + ", tail " + std::to_string (sizes.tail));
-        auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir, sizes.first, sizes.head, sizes.tail);
+        Partitioning partitioning;
+        std::size_t stagesMade;
+    };
+
+    for (const auto& c : { Case { Partitioning::of (300, { 300, 1000 }), 2 },  // 512 and 1024
+                           Case { Partitioning::of (64, { 64 }), 1 },
+                           Case { Partitioning::of (256, { 100 }), 0 },        // smaller than the head
+                           Case { Partitioning::of (1, { 16 }), 1 },
+                           Case { Partitioning::of (50, { 300, 1000 }), 2 },
+                           Case { Partitioning::of (1000, { 256, 2048 }), 1 }, // 256 is smaller than the head
+                           Case { Partitioning::of (1, { 2, 4 }), 2 },
+                           Case { Partitioning::of (16, { 64, 64, 128 }), 2 }, // the second 64 is no larger
+                           Case { Partitioning::of (64, {}), 0 },
+                           Case { Partitioning::of (64, { 512, 4096 }), 1 } }) // 2 * 4096 is past the response
+    {
+        SCOPED_TRACE ("head " + std::to_string (c.partitioning.headBlockSize) + ", first stage "
+                      + std::to_string (c.partitioning.stageBlockSizes[0]));
+        auto convolver = twoStage<fftconvolver::TwoStageFFTConvolver> (ir, c.partitioning);
+        EXPECT_EQ (convolver->getNumStages(), c.stagesMade);
         EXPECT_LT (relativeError (runInBlocks (*convolver, input, randomBlocks), expected, 1), 1.0e-4);
     }
 }
@@ -241,7 +262,7 @@ TEST (TwoStageFFTConvolver, SilentResponsesGiveSilence)
     {
         SCOPED_TRACE ("IR length " + std::to_string (irLen));
         fftconvolver::TwoStageFFTConvolver convolver;
-        ASSERT_TRUE (convolver.init (512, 2048, irLen == 0 ? nullptr : zeros.data(), irLen));
+        ASSERT_TRUE (convolver.init (Partitioning::of (512, { 2048 }), irLen == 0 ? nullptr : zeros.data(), irLen));
 
         for (const auto sample : runInBlocks (convolver, input, randomBlocks))
             ASSERT_EQ (sample, 0.0f);
@@ -276,10 +297,10 @@ TEST (TwoStageFFTConvolver, ReinitialisingOrResettingLeavesNothingBehind)
     const auto input = decayingNoise (15000, 53);
 
     WorkerThreadConvolver convolver;
-    ASSERT_TRUE (convolver.init (512, 2048, first.data(), first.size()));
+    ASSERT_TRUE (convolver.init (Partitioning::of (512, { 1024 }), first.data(), first.size()));
     runInBlocks (convolver, input, 300);
 
-    ASSERT_TRUE (convolver.init (512, 2048, second.data(), second.size()));
+    ASSERT_TRUE (convolver.init (Partitioning::of (64, { 512 }), second.data(), second.size()));
     EXPECT_LT (relativeError (runInBlocks (convolver, input, 300), directConvolution (input, second, 1), 1), 1.0e-4);
 
     convolver.reset();
@@ -294,10 +315,10 @@ TEST (TwoStageFFTConvolver, RejectsInvalidArguments)
     fftconvolver::TwoStageFFTConvolver twoStageConvolver;
     fftconvolver::FFTConvolver convolver;
 
-    EXPECT_FALSE (twoStageConvolver.init (0, 2048, ir.data(), ir.size()));
-    EXPECT_FALSE (twoStageConvolver.init (512, 0, ir.data(), ir.size()));
-    EXPECT_FALSE (twoStageConvolver.init (512, 2048, nullptr, ir.size()));
-    EXPECT_FALSE (twoStageConvolver.init (0, 512, 2048, ir.data(), ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (Partitioning::of (0, { 2048 }), ir.data(), ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (Partitioning::of (512, { 0 }), ir.data(), ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (Partitioning::of (512, { 2048 }), nullptr, ir.size()));
+    EXPECT_FALSE (twoStageConvolver.init (Partitioning::of (64, { 512, 0 }), ir.data(), ir.size()));
     EXPECT_FALSE (convolver.init (0, ir.data(), ir.size()));
     EXPECT_FALSE (convolver.init (512, nullptr, ir.size()));
 
@@ -317,7 +338,7 @@ TEST (TwoStageFFTConvolver, ProcessDoesNotAllocate)
     for (const auto blockSize : { std::size_t (1), std::size_t (100), std::size_t (5000) })
     {
         fftconvolver::TwoStageFFTConvolver convolver;
-        ASSERT_TRUE (convolver.init (64, 512, 2048, ir.data(), ir.size()));
+        ASSERT_TRUE (convolver.init (testPartitioning, ir.data(), ir.size()));
 
         const ScopedAllocationCounter counter;
 

@@ -36,23 +36,23 @@ public:
     void waitUntilIdle()
     {
         std::unique_lock<std::mutex> lock (mutex);
-        idle.wait (lock, [this] { return ! pending.load (std::memory_order_relaxed); });
+        idle.wait (lock, [this] { return pending.load (std::memory_order_relaxed) == 0; });
     }
 
 protected:
-    void startBackgroundProcessing() override
+    void startBackgroundProcessing (std::size_t stage) override
     {
         {
             const std::lock_guard<std::mutex> lock (mutex);
-            pending.store (true, std::memory_order_release);
+            pending.fetch_or (1u << stage, std::memory_order_release);
         }
 
         wakeUp.notify_one();
     }
 
-    void waitForBackgroundProcessing() override
+    void waitForBackgroundProcessing (std::size_t stage) override
     {
-        while (pending.load (std::memory_order_acquire))
+        while ((pending.load (std::memory_order_acquire) & (1u << stage)) != 0)
             std::this_thread::yield();
     }
 
@@ -63,22 +63,29 @@ private:
 
         for (;;)
         {
-            wakeUp.wait (lock, [this] { return quit || pending.load (std::memory_order_relaxed); });
+            wakeUp.wait (lock, [this] { return quit || pending.load (std::memory_order_relaxed) != 0; });
 
             if (quit)
                 return;
 
+            // the lowest stage first: its job is due soonest
+            const auto jobs = pending.load (std::memory_order_acquire);
+            std::size_t stage = 0;
+
+            while ((jobs & (1u << stage)) == 0)
+                ++stage;
+
             lock.unlock();
-            doBackgroundProcessing();
+            doBackgroundProcessing (stage);
             lock.lock();
-            pending.store (false, std::memory_order_release);
+            pending.fetch_and (~(1u << stage), std::memory_order_release);
             idle.notify_all();
         }
     }
 
     std::mutex mutex;
     std::condition_variable wakeUp, idle;
-    std::atomic<bool> pending { false };
+    std::atomic<unsigned> pending { 0 }; // a bit per stage with a job
     bool quit = false;
     std::thread worker;
 };

@@ -1,0 +1,270 @@
+#include "BackgroundConvolutionPool.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
+namespace
+{
+    void pauseBriefly() noexcept
+    {
+       #if JUCE_INTEL
+        _mm_pause();
+       #endif
+    }
+
+    std::int64_t steadyNanoseconds() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+}
+
+std::shared_ptr<BackgroundConvolutionPool> BackgroundConvolutionPool::getShared()
+{
+    static std::mutex lock;
+    static std::weak_ptr<BackgroundConvolutionPool> current;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto pool = current.lock();
+
+    if (pool == nullptr)
+    {
+        pool = std::make_shared<BackgroundConvolutionPool> (workersForThisMachine());
+        current = pool;
+    }
+
+    return pool;
+}
+
+int BackgroundConvolutionPool::workersForThisMachine() noexcept
+{
+    // A host's audio thread has a core of its own; the workers share the others, and more
+    // than four would only take turns at the memory the responses stream from.
+    const auto cores = static_cast<int> (std::thread::hardware_concurrency());
+    return std::clamp (cores - 1, 1, 4);
+}
+
+BackgroundConvolutionPool::BackgroundConvolutionPool (int numWorkers)
+{
+    sem_init (&wakeUp, 0, 0);
+    pending.reserve (256);
+
+    for (int i = 0; i < std::max (1, numWorkers); ++i)
+        workers.emplace_back ([this] { work(); });
+}
+
+BackgroundConvolutionPool::~BackgroundConvolutionPool()
+{
+    quitting.store (true, std::memory_order_seq_cst);
+
+    for (size_t i = 0; i < workers.size(); ++i)
+        sem_post (&wakeUp);
+
+    for (auto& worker : workers)
+        worker.join();
+
+    sem_destroy (&wakeUp);
+}
+
+void BackgroundConvolutionPool::add (Job& job)
+{
+    job.state.store (idle, std::memory_order_relaxed);
+    job.queued.store (false, std::memory_order_relaxed);
+
+    const std::lock_guard<std::mutex> guard (takeLock);
+    pending.reserve (pending.size() + 1);
+}
+
+void BackgroundConvolutionPool::remove (Job& job)
+{
+    {
+        const std::lock_guard<std::mutex> guard (takeLock);
+
+        // Its owner no longer posts it: once the list is collected it can only be here.
+        collectPosted();
+        pending.erase (std::remove (pending.begin(), pending.end(), &job), pending.end());
+    }
+
+    // a worker that took it before it left the list finishes it first
+    while (job.state.load (std::memory_order_acquire) == running)
+        std::this_thread::yield();
+}
+
+void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
+{
+    job.dueNs.store (steadyNanoseconds() + static_cast<std::int64_t> (secondsUntilDue * 1.0e9), std::memory_order_relaxed);
+    job.state.store (posted, std::memory_order_seq_cst);
+
+    if (! job.queued.exchange (true, std::memory_order_seq_cst))
+    {
+        auto* head = postedList.load (std::memory_order_relaxed);
+
+        do
+            job.nextPosted = head;
+        while (! postedList.compare_exchange_weak (head, &job, std::memory_order_seq_cst, std::memory_order_relaxed));
+    }
+
+    wakeOneWorker();
+}
+
+BackgroundConvolutionPool::Finish BackgroundConvolutionPool::finish (Job& job) noexcept
+{
+    auto expected = static_cast<int> (posted);
+
+    if (job.state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+    {
+        // Not started, perhaps never would be in time: doing it here costs one job, where
+        // waiting could cost a scheduler's whole time slice. A worker that meets it later
+        // finds it no longer posted and passes it by.
+        job.run();
+        job.state.store (idle, std::memory_order_release);
+        return Finish::here;
+    }
+
+    if (expected == idle)
+        return Finish::notPosted;
+
+    auto result = Finish::byWorker;
+
+    if (expected == running)
+    {
+        result = Finish::waitedForWorker;
+
+        while (job.state.load (std::memory_order_acquire) == running)
+            pauseBriefly();
+    }
+
+    job.state.store (idle, std::memory_order_release);
+    return result;
+}
+
+void BackgroundConvolutionPool::wakeOneWorker() noexcept
+{
+    // Each post of the semaphore takes one sleeper's token, so no worker is woken twice.
+    auto sleeping = sleepingWorkers.load (std::memory_order_seq_cst);
+
+    while (sleeping > 0)
+    {
+        if (sleepingWorkers.compare_exchange_weak (sleeping, sleeping - 1, std::memory_order_seq_cst))
+        {
+            sem_post (&wakeUp);
+            return;
+        }
+    }
+}
+
+bool BackgroundConvolutionPool::cancelOwnSleep() noexcept
+{
+    auto sleeping = sleepingWorkers.load (std::memory_order_seq_cst);
+
+    while (sleeping > 0)
+        if (sleepingWorkers.compare_exchange_weak (sleeping, sleeping - 1, std::memory_order_seq_cst))
+            return true;
+
+    // a poster took the token and posted the semaphore for it
+    return false;
+}
+
+void BackgroundConvolutionPool::collectPosted()
+{
+    for (auto* job = postedList.exchange (nullptr, std::memory_order_acquire); job != nullptr;)
+    {
+        auto* next = job->nextPosted;
+        pending.push_back (job);
+        job = next;
+    }
+}
+
+BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
+{
+    const std::lock_guard<std::mutex> guard (takeLock);
+    collectPosted();
+
+    for (;;)
+    {
+        Job* first = nullptr;
+
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            auto* job = *it;
+
+            if (job->state.load (std::memory_order_seq_cst) != posted)
+            {
+                // Finished on the audio thread meanwhile. Let the next post list it again,
+                // unless that post has come already and found it still listed here.
+                job->queued.store (false, std::memory_order_seq_cst);
+
+                if (job->state.load (std::memory_order_seq_cst) != posted || job->queued.exchange (true, std::memory_order_seq_cst))
+                {
+                    it = pending.erase (it);
+                    continue;
+                }
+            }
+
+            if (first == nullptr || job->dueNs.load (std::memory_order_relaxed) < first->dueNs.load (std::memory_order_relaxed))
+                first = job;
+
+            ++it;
+        }
+
+        if (first == nullptr)
+            return nullptr;
+
+        pending.erase (std::find (pending.begin(), pending.end(), first));
+        first->queued.store (false, std::memory_order_seq_cst);
+
+        auto expected = static_cast<int> (posted);
+
+        if (first->state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+        {
+            // more work waiting: a sleeping worker can take it
+            if (! pending.empty() || postedList.load (std::memory_order_relaxed) != nullptr)
+                wakeOneWorker();
+
+            return first;
+        }
+
+        // taken by the audio thread just now; if it has been posted again since, it is listed again
+        if (first->state.load (std::memory_order_seq_cst) == posted && ! first->queued.exchange (true, std::memory_order_seq_cst))
+            pending.push_back (first);
+    }
+}
+
+void BackgroundConvolutionPool::work()
+{
+    pthread_setname_np (pthread_self(), "Background Conv");
+
+    // Like the audio thread: without this, results computed here would depend on which
+    // thread computed them, and denormals would slow them down.
+    const juce::ScopedNoDenormals noDenormals;
+
+    while (! quitting.load (std::memory_order_acquire))
+    {
+        if (auto* job = takeDueFirst())
+        {
+            job->run();
+            job->state.store (finished, std::memory_order_release);
+            continue;
+        }
+
+        sleepingWorkers.fetch_add (1, std::memory_order_seq_cst);
+
+        // A job posted before the count went up found no sleeper to wake: look once more.
+        const auto anythingPosted = postedList.load (std::memory_order_seq_cst) != nullptr;
+
+        if ((anythingPosted || quitting.load (std::memory_order_seq_cst)) && cancelOwnSleep())
+            continue;
+
+        while (sem_wait (&wakeUp) != 0 && errno == EINTR)
+        {
+        }
+    }
+}

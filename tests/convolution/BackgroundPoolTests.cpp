@@ -1,0 +1,208 @@
+#include "../AllocationCounter.h"
+
+#include <ConvWrapper.h>
+#include <Convolver.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace
+{
+    using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
+
+    std::vector<float> decayingNoise (std::size_t length, unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> v (length);
+
+        for (std::size_t i = 0; i < length; ++i)
+            v[i] = noise (random) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (length));
+
+        return v;
+    }
+
+    /** How a test's audio thread paces itself against the pool. */
+    enum class Pace
+    {
+        asFastAsPossible, // jobs come due before a worker could start them: the caller does them
+        realTime,         // a block's duration between blocks: the workers are early
+        jittery           // either, at random: the caller and the workers race for jobs
+    };
+
+    template <typename Convolver>
+    std::vector<float> render (Convolver& convolver, const std::vector<float>& input, Pace pace, unsigned seed)
+    {
+        std::vector<float> output (input.size());
+        // the same blocks at every pace: the head's rounding depends on where blocks end
+        std::mt19937 random (seed), jitter (seed + 1);
+        std::uniform_int_distribution<std::size_t> blockSize (1, 700);
+
+        for (std::size_t pos = 0; pos < input.size();)
+        {
+            const auto len = std::min (input.size() - pos, blockSize (random));
+            convolver.process (input.data() + pos, output.data() + pos, len);
+            pos += len;
+
+            if (pace == Pace::realTime || (pace == Pace::jittery && jitter() % 3 == 0))
+                std::this_thread::sleep_for (std::chrono::microseconds (static_cast<long> (len * 1000000 / 48000)));
+        }
+
+        return output;
+    }
+
+    /** The workers' threads: id and context switches so far, by name. */
+    std::map<int, long> workerContextSwitches()
+    {
+        std::map<int, long> switches;
+
+        if (auto* dir = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (dir))
+            {
+                if (entry->d_name[0] == '.')
+                    continue;
+
+                const auto base = std::string ("/proc/self/task/") + entry->d_name;
+                std::ifstream comm (base + "/comm");
+                std::string name;
+                std::getline (comm, name);
+
+                if (name != "Background Conv")
+                    continue;
+
+                std::ifstream status (base + "/status");
+                long total = 0;
+
+                for (std::string line; std::getline (status, line);)
+                    if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+                        total += std::atol (line.substr (line.find (':') + 1).c_str());
+
+                switches[std::atoi (entry->d_name)] = total;
+            }
+
+            closedir (dir);
+        }
+
+        return switches;
+    }
+}
+
+TEST (BackgroundConvolutionPool, ResultsAreTheSameWhicheverThreadComputesThem)
+{
+    // Three audio threads share a pool of two workers: one early, one late, one racing.
+    const auto partitioning = Partitioning::of (64, { 256, 1024, 4096, 16384 });
+    auto pool = std::make_shared<BackgroundConvolutionPool> (2);
+
+    const auto check = [&] (Pace pace, unsigned seed)
+    {
+        // as on the audio thread and the workers
+        const juce::ScopedNoDenormals noDenormals;
+        const auto ir = decayingNoise (60000, seed);
+        const auto input = decayingNoise (48000 + seed * 1000, seed + 100);
+
+        fftconvolver::TwoStageFFTConvolver alone;
+        ASSERT_TRUE (alone.init (partitioning, ir.data(), ir.size()));
+        const auto expected = render (alone, input, Pace::asFastAsPossible, seed);
+
+        ConvWrapper pooled (48000.0, pool);
+        ASSERT_TRUE (pooled.load (partitioning, ir.data(), ir.size()));
+        EXPECT_EQ (render (pooled, input, pace, seed), expected);
+
+        EXPECT_GT (pooled.getLateness().jobs, 0u);
+    };
+
+    std::thread early ([&] { check (Pace::realTime, 1); });
+    std::thread racing ([&] { check (Pace::jittery, 2); });
+    check (Pace::asFastAsPossible, 3);
+    early.join();
+    racing.join();
+}
+
+TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
+{
+    const auto ir = decayingNoise (48000, 7);
+    const auto input = decayingNoise (20000, 8);
+    const auto threadsBefore = workerContextSwitches().size();
+
+    {
+        // Many instances' convolvers, one pool: its size depends on the machine alone.
+        std::vector<std::unique_ptr<Convolver>> convolvers;
+        juce::AudioBuffer<float> response (2, static_cast<int> (ir.size()));
+        response.copyFrom (0, 0, ir.data(), static_cast<int> (ir.size()));
+        response.copyFrom (1, 0, ir.data(), static_cast<int> (ir.size()));
+
+        for (int i = 0; i < 32; ++i)
+        {
+            convolvers.push_back (std::make_unique<Convolver>());
+            convolvers.back()->prepare ({ 48000.0, 512, 2 });
+            convolvers.back()->loadIr (response);
+        }
+
+        EXPECT_EQ (workerContextSwitches().size(), static_cast<size_t> (BackgroundConvolutionPool::workersForThisMachine()));
+
+        juce::AudioBuffer<float> block (2, 512);
+
+        for (int b = 0; b < 40; ++b)
+        {
+            for (auto& convolver : convolvers)
+            {
+                block.copyFrom (0, 0, input.data() + b * 256, 512);
+                block.copyFrom (1, 0, input.data() + b * 256, 512);
+                convolver->process (block);
+            }
+        }
+
+        // Nothing posted any more: the workers finish what they have, then sleep for good.
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        const auto settled = workerContextSwitches();
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        EXPECT_EQ (workerContextSwitches(), settled) << "an idle worker woke up";
+    }
+
+    // the last user gone, the workers are gone too (unless a user from before holds them)
+    if (threadsBefore == 0)
+        EXPECT_TRUE (workerContextSwitches().empty());
+}
+
+TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
+{
+    auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+    const auto ir = decayingNoise (400000, 9);
+    const auto input = decayingNoise (70000, 10);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        auto convolver = std::make_unique<ConvWrapper> (48000.0, pool);
+        ASSERT_TRUE (convolver->load (Convolver::partitioning(), ir.data(), ir.size()));
+        std::vector<float> output (input.size());
+
+        // stop at a different point each time: jobs posted, running or finished
+        const auto length = static_cast<std::size_t> (16384 + round * 2311);
+        convolver->process (input.data(), output.data(), length);
+        convolver.reset();
+    }
+}
+
+TEST (BackgroundConvolutionPool, PostingAndFinishingAllocateNothing)
+{
+    auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+    const auto ir = decayingNoise (100000, 11);
+    const auto input = decayingNoise (50000, 12);
+    ConvWrapper convolver (48000.0, pool);
+    ASSERT_TRUE (convolver.load (Convolver::partitioning(), ir.data(), ir.size()));
+    std::vector<float> output (input.size());
+
+    const ScopedAllocationCounter allocations;
+
+    for (std::size_t pos = 0; pos < input.size(); pos += 128)
+        convolver.process (input.data() + pos, output.data() + pos, std::min<std::size_t> (128, input.size() - pos));
+
+    EXPECT_EQ (allocations.getCount(), 0u);
+}
