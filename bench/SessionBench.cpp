@@ -339,6 +339,10 @@ namespace
 
         for (const auto& [id, entry] : after.byId)
         {
+            // the thread that measures is the host's, and it only waits meanwhile
+            if (id == static_cast<pid_t> (gettid()))
+                continue;
+
             const auto found = before.byId.find (id);
             const auto used = entry.second - (found != before.byId.end() ? found->second.second : 0.0);
             byName[entry.first] += used / audioSeconds;

@@ -322,7 +322,7 @@ TEST_F (PresetFolder, EveryLoadPutsTheStateInPlaceBeforeTellingListeners)
 TEST_F (PresetFolder, SavingWritesTheCurrentStateAndMakesItCurrent)
 {
     PresetEvents events;
-    const auto registration = presets().addListener (events);
+    auto registration = presets().addListener (events);
 
     parameters().setValue ("control_drive", 77.0f);
     processor->savePreset ("Bright.Tone");
@@ -354,6 +354,7 @@ TEST_F (PresetFolder, SavingWritesTheCurrentStateAndMakesItCurrent)
     EXPECT_EQ (root.getChildFile ("User").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (root.getChildFile ("User").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
+    registration.reset(); // before the manager it is registered with goes
     processor.reset();
     ZavidaAudioProcessor fresh;
     const auto all = scannedAndDefault (fresh.getPresetManager());
@@ -476,16 +477,18 @@ TEST_F (PresetFolder, TheWatcherFollowsTheFolderAndTellsListenersOnTheMessageThr
     PresetEvents events;
     const auto registration = presets().addListener (events);
 
-    writePreset (root.getChildFile ("Arrived.zere"));
-    EXPECT_EQ (scannedAndDefault (presets()).size(), 1u); // nothing until the next rescan
+    // a file written into a folder made after the watcher started is seen too
+    const auto sub = root.getChildFile ("Later");
+    sub.createDirectory();
+    writePreset (sub.getChildFile ("Arrived.zere"));
 
-    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 2; }, 8000));
+    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 2; }, 3000));
     ASSERT_TRUE (runMessagesUntil ([&events] { return ! events.events.empty(); }, 1000));
     EXPECT_EQ (events.events, std::vector<juce::String> { "list" });
     EXPECT_TRUE (events.onMessageThread);
 
-    root.getChildFile ("Arrived.zere").deleteFile();
-    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 1; }, 8000));
+    sub.getChildFile ("Arrived.zere").deleteFile();
+    ASSERT_TRUE (runMessagesUntil ([this] { return scannedAndDefault (presets()).size() == 1; }, 3000));
 }
 
 TEST_F (PresetFolder, DestroyingAnInstanceStopsARescanPromptly)
@@ -506,8 +509,9 @@ TEST_F (PresetFolder, DestroyingAnInstanceStopsARescanPromptly)
     processor.reset();
     processor = std::make_unique<ZavidaAudioProcessor>();
 
-    // the watcher's first rescan starts five seconds after construction
-    juce::Thread::sleep (PresetManager::rescanIntervalMs + static_cast<int> (scanTime / 3));
+    // a change in the folder starts the watcher's rescan once the folder is quiet
+    writePreset (root.getChildFile ("Trigger.zere"));
+    juce::Thread::sleep (zavida::PresetFolderWatcher::quietMs + 50 + static_cast<int> (scanTime / 3));
 
     const auto destroyStarted = juce::Time::getMillisecondCounterHiRes();
     processor.reset();

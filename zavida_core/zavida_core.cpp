@@ -1,9 +1,11 @@
 #include "zavida_core.h"
 
 #include "parameters/ParamData.cpp"
+#include "parameters/ChangeCourier.cpp"
 #include "parameters/ParameterManager.cpp"
 #include "state/CompleteTreeReader.cpp"
 #include "presets/Preset.cpp"
+#include "presets/PresetFolderWatcher.cpp"
 #include "presets/PresetManager.cpp"
 #include "dsp/MixableEffectBase.cpp"
 #include "gui/ZavidaLookAndFeel.cpp"

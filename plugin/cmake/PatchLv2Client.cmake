@@ -41,8 +41,13 @@ if(NOT dazeduv_lv2_patch_result EQUAL 0)
                         "${dazeduv_lv2_patch_output}")
 endif()
 
-# Copied only when it changes, so reconfiguring does not rebuild the client.
-configure_file("${dazeduv_lv2_dir}/patched.cpp" "${dazeduv_lv2_patched}" COPYONLY)
+# The message thread that sleeps until it has something to do (PatchLinuxMessageThread.cmake).
+file(READ "${dazeduv_lv2_dir}/patched.cpp" dazeduv_lv2_patched_source)
+dazeduv_include_mended_message_thread(dazeduv_lv2_patched_source "The LV2 client at ${dazeduv_lv2_original}")
+
+# Written only when it changes, so reconfiguring does not rebuild the client.
+file(WRITE "${dazeduv_lv2_dir}/mended.cpp" "${dazeduv_lv2_patched_source}")
+configure_file("${dazeduv_lv2_dir}/mended.cpp" "${dazeduv_lv2_patched}" COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dazeduv_lv2_original}" "${dazeduv_lv2_patch}")
 
 include("${CMAKE_CURRENT_LIST_DIR}/CompileMendedCopy.cmake")

@@ -142,6 +142,14 @@ dazeduv_patch_wrapper(
 "static thread_local bool inParameterChangedCallback __attribute__ ((tls_model (\"initial-exec\"))) = false;"
     "the thread-local flag of parameter changes it makes itself")
 
+# The message thread that sleeps until it has something to do (PatchLinuxMessageThread.cmake);
+# the mended copy brings the run loop's internal header, so the wrapper's own include goes.
+dazeduv_include_mended_message_thread(dazeduv_wrapper_source "The VST3 wrapper at ${dazeduv_wrapper_original}")
+dazeduv_patch_wrapper(
+" #include \"juce_events/native/juce_linux_EventLoopInternal.h\""
+" // the run loop's internal header comes with the mended message thread"
+    "its include of the run loop's internal header")
+
 # Written only when it changes, so reconfiguring does not rebuild the wrapper.
 file(CONFIGURE OUTPUT "${dazeduv_wrapper_patched}" CONTENT "${dazeduv_wrapper_source}" @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dazeduv_wrapper_original}")

@@ -80,8 +80,6 @@ namespace zavida
 
     ParameterManager::~ParameterManager()
     {
-        stopTimer();
-
         if (valueTreeState != nullptr)
             valueTreeState->state.removeListener (this);
     }
@@ -130,6 +128,8 @@ namespace zavida
         for (const auto& declaration : declarations)
             valueTreeState->addParameterListener (declaration.id, this);
 
+        stopTreeFlushTimer();
+
         pendingCallbackIds.ensureStorageAllocated (declarations.size());
 
         for (const auto& [id, value] : hiddenValues)
@@ -146,7 +146,16 @@ namespace zavida
 
         messageThreadId = juce::Thread::getCurrentThreadId();
         valueTreeState->state.addListener (this);
-        startTimer (audioThreadChangeIntervalMs);
+    }
+
+    // The framework's state object copies the parameter values into its tree on a timer
+    // (every 20 to 500 ms), waking the message thread several times a second in every
+    // instance, whether or not anything changed or plays. Every reader of the tree here
+    // asks for a copy of it (copyState), which copies the values first, so the timer is
+    // stopped. It is a private base of the state object; a C-style cast reaches it.
+    void ParameterManager::stopTreeFlushTimer()
+    {
+        ((juce::Timer*) valueTreeState.get())->stopTimer();
     }
 
     void ParameterManager::addParam (ParamData d)
@@ -281,8 +290,8 @@ namespace zavida
     }
 
     // Asking the framework would take a lock, which an audio thread must not; the id is
-    // taken at construction and again by every timer callback, should the framework
-    // move its message thread.
+    // taken at construction and again with every delivery of news from other threads,
+    // should the framework move its message thread.
     bool ParameterManager::isOnMessageThread() const noexcept
     {
         return messageThreadId.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
@@ -334,6 +343,7 @@ namespace zavida
 
         parameterListeners.find (id)->second.listenersToTell.store (true, std::memory_order_release);
         anyListenersToTell.store (true, std::memory_order_release);
+        request();
     }
 
     void ParameterManager::changedOnUnknownThread (LockedListeners& entry) ZAVIDA_NONBLOCKING
@@ -342,9 +352,10 @@ namespace zavida
         anyCallbackToRun.store (true, std::memory_order_release);
         entry.listenersToTell.store (true, std::memory_order_release);
         anyListenersToTell.store (true, std::memory_order_release);
+        request();
     }
 
-    void ParameterManager::timerCallback()
+    void ParameterManager::handleAsyncUpdate()
     {
         messageThreadId = juce::Thread::getCurrentThreadId();
 
@@ -362,7 +373,7 @@ namespace zavida
         }
     }
 
-    void ParameterManager::processPendingChanges() ZAVIDA_NONBLOCKING
+    bool ParameterManager::processPendingChanges() ZAVIDA_NONBLOCKING
     {
         audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
@@ -405,7 +416,9 @@ namespace zavida
                 declaration.callback (getValue (pendingId));
         }
 
+        const auto anyRan = ! pendingCallbackIds.isEmpty();
         pendingCallbackIds.clearQuick();
+        return anyRan;
     }
 
     void ParameterManager::applyAllNow()

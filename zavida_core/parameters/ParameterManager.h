@@ -8,7 +8,7 @@ namespace zavida
         thread so that each parameter's callback runs there, at most once per block. */
     class ParameterManager : public juce::AudioProcessorValueTreeState::Listener,
                              public juce::ValueTree::Listener,
-                             private juce::Timer
+                             private ChangeCourier::Client
     {
     public:
         using ParamData = zavida::ParamData;
@@ -64,7 +64,9 @@ namespace zavida
         void removeParameterListener (juce::StringRef id, Listener* listener);
 
         void parameterChanged (const juce::String& id, float value) override;
-        void processPendingChanges() ZAVIDA_NONBLOCKING;
+        /** Runs the callback of every parameter changed since the last call; returns
+            whether any ran. */
+        bool processPendingChanges() ZAVIDA_NONBLOCKING;
 
         /** Runs every callback at once with the current value, in registration order, on a
             thread that is not processing audio while it runs (a preparation): what waited
@@ -112,10 +114,11 @@ namespace zavida
         void queueFromOtherThread (const juce::String& id);
         void changedOnAudioThread (const juce::String& id, float value) ZAVIDA_NONBLOCKING;
         void changedOnUnknownThread (LockedListeners& entry) ZAVIDA_NONBLOCKING;
-        void timerCallback() override;
-
-        /** How often listeners hear about changes the host made on the audio thread. */
-        static constexpr int audioThreadChangeIntervalMs = 25;
+        /** Tells the listeners about changes made on threads that could not (the audio
+            thread, a host's own thread), on the message thread, shortly after the courier
+            was asked to. */
+        void handleAsyncUpdate() override;
+        void stopTreeFlushTimer();
 
         std::atomic<bool> presetLoading { false };
         std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameterLayout;

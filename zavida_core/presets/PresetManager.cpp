@@ -111,36 +111,28 @@ namespace zavida
     }
 
     //==============================================================================
-    PresetManager::PresetWatcherThread::PresetWatcherThread (PresetManager& owner)
-        : juce::Thread (juce::String()), manager (owner) {}
-
-    void PresetManager::PresetWatcherThread::run()
-    {
-        while (! threadShouldExit())
-        {
-            if (wait (rescanIntervalMs))
-                return;
-
-            manager.updatePresets();
-        }
-    }
-
     //==============================================================================
     PresetManager::PresetManager (ParameterManager& manager, const juce::File& presetRoot, const juce::String& extension)
         : parameterManager (manager),
           userDirectory (presetRoot.getChildFile ("User/")),
           rootDirectory (presetRoot),
-          presetExtension (extension.trim()),
-          watcherThread (*this)
+          presetExtension (extension.trim())
     {
         updatePresets();
-        watcherThread.startThread (juce::Thread::Priority::low);
+        watcherRegistration = std::make_unique<PresetFolderWatcher::Registration> (rootDirectory, [this] { updatePresets(); });
     }
 
     PresetManager::~PresetManager()
     {
+        // a rescan of ours on the watcher's thread stops at the next file
         shuttingDown = true;
-        watcherThread.stopThread (-1);
+        watcherRegistration.reset();
+        cancelPendingUpdate();
+    }
+
+    void PresetManager::handleAsyncUpdate()
+    {
+        tellListUpdated();
     }
 
     PresetManager::ListenerRegistration PresetManager::addListener (Listener& listener)
@@ -269,11 +261,11 @@ namespace zavida
             presets = std::move (found);
         }
 
-        // the watcher gives up waiting for the message thread when it is asked to stop
-        const juce::MessageManagerLock messageThreadLock (juce::Thread::getCurrentThread());
-
-        if (messageThreadLock.lockWasGained())
+        // listeners are told on the message thread: now when this is it, else soon
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             tellListUpdated();
+        else
+            triggerAsyncUpdate();
     }
 
     //==============================================================================

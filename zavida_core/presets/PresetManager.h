@@ -3,11 +3,11 @@
 namespace zavida
 {
     /** Knows every preset the plug-in can offer, keyed by id: preset files anywhere
-        below the preset root (rescanned every five seconds on a thread of its own)
-        and preset streams held in memory. Loads a preset into the parameter manager,
+        below the preset root (rescanned whenever a file there changes, on a thread every
+        instance shares) and preset streams held in memory. Loads a preset into the parameter manager,
         saves the parameter state as a preset file and tells its listeners when the
         list or the current preset changes. */
-    class PresetManager
+    class PresetManager : private juce::AsyncUpdater
     {
     public:
         using Preset = zavida::Preset;
@@ -23,8 +23,6 @@ namespace zavida
 
         /** The metadata tree must lie within this many bytes at the start of a stream. */
         static constexpr size_t maxMetadataBytes = 1024 * 1024;
-
-        static constexpr int rescanIntervalMs = 5000;
 
         class Listener
         {
@@ -88,15 +86,8 @@ namespace zavida
         const juce::String& getPresetExtension() const noexcept { return presetExtension; }
 
     private:
-        class PresetWatcherThread : public juce::Thread
-        {
-        public:
-            explicit PresetWatcherThread (PresetManager& owner);
-            void run() override;
-
-        private:
-            PresetManager& manager;
-        };
+        /** Tells the listeners of a list the watcher's thread changed, on the message thread. */
+        void handleAsyncUpdate() override;
 
         /** Reads a file's metadata tree as a preset listed under the file's own name
             and folder. maxBytes bounds what is read: the scan needs only the metadata,
@@ -119,7 +110,7 @@ namespace zavida
         std::map<juce::Uuid, Preset> presets;
         juce::Array<Listener*> listeners; // in the order they were added
         std::atomic<bool> shuttingDown { false };
-        PresetWatcherThread watcherThread;
+        std::unique_ptr<PresetFolderWatcher::Registration> watcherRegistration;
         std::unique_ptr<juce::FileChooser> fileChooser;
         std::optional<Preset> currentPreset;
 

@@ -1,0 +1,96 @@
+#include <pthread.h>
+
+namespace zavida
+{
+    ChangeCourier::Client::Client() : courier (ChangeCourier::getShared())
+    {
+        courier->add (*this);
+    }
+
+    ChangeCourier::Client::~Client()
+    {
+        courier->remove (*this);
+        cancelPendingUpdate();
+    }
+
+    void ChangeCourier::Client::request() noexcept
+    {
+        if (! requested.exchange (true, std::memory_order_acq_rel))
+            courier->wake();
+    }
+
+    std::shared_ptr<ChangeCourier> ChangeCourier::getShared()
+    {
+        static std::mutex lock;
+        static std::weak_ptr<ChangeCourier> current;
+
+        const std::lock_guard<std::mutex> guard (lock);
+        auto courier = current.lock();
+
+        if (courier == nullptr)
+        {
+            courier = std::make_shared<ChangeCourier>();
+            current = courier;
+        }
+
+        return courier;
+    }
+
+    ChangeCourier::ChangeCourier()
+    {
+        sem_init (&wakeUp, 0, 0);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ChangeCourier::~ChangeCourier()
+    {
+        quitting.store (true, std::memory_order_release);
+        sem_post (&wakeUp);
+        thread.join();
+        sem_destroy (&wakeUp);
+    }
+
+    void ChangeCourier::add (Client& client)
+    {
+        const std::lock_guard<std::mutex> guard (clientsLock);
+        clients.push_back (&client);
+    }
+
+    void ChangeCourier::remove (Client& client)
+    {
+        const std::lock_guard<std::mutex> guard (clientsLock);
+        clients.erase (std::remove (clients.begin(), clients.end(), &client), clients.end());
+    }
+
+    void ChangeCourier::wake() noexcept
+    {
+        if (! wakeRequested.exchange (true, std::memory_order_acq_rel))
+            sem_post (&wakeUp);
+    }
+
+    void ChangeCourier::run()
+    {
+        pthread_setname_np (pthread_self(), "Change Courier");
+
+        for (;;)
+        {
+            while (sem_wait (&wakeUp) != 0 && errno == EINTR)
+            {
+            }
+
+            if (quitting.load (std::memory_order_acquire))
+                return;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (gatheringMs));
+
+            // A request from here on wakes the courier again; one made before is delivered now.
+            wakeRequested.store (false, std::memory_order_seq_cst);
+
+            const std::lock_guard<std::mutex> guard (clientsLock);
+
+            for (auto* client : clients)
+                if (client->requested.exchange (false, std::memory_order_seq_cst))
+                    client->triggerAsyncUpdate();
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <semaphore.h>
+
+namespace zavida
+{
+    /** Carries news from threads that must not post messages (an audio thread, a host's
+        own thread) to the message thread, for every instance in the process with one
+        thread that sleeps until there is news.
+
+        A client raises its flag with request(): an atomic exchange and, only when the
+        courier is not already on its way, a post of its semaphore, which never blocks (in
+        glibc an atomic increment and, when the courier sleeps, a futex wake). The courier
+        then waits a moment, so that a stream of changes (automation in every block) costs
+        one delivery per moment rather than one per block, and triggers the asynchronous
+        update of every client whose flag is up; the client's handleAsyncUpdate() runs on
+        the message thread. Nothing runs while nothing is requested. */
+    class ChangeCourier
+    {
+    public:
+        class Client : public juce::AsyncUpdater
+        {
+        public:
+            Client();
+            ~Client() override;
+
+            /** Any thread; never blocks, never allocates. */
+            void request() noexcept;
+
+        private:
+            friend class ChangeCourier;
+            std::atomic<bool> requested { false };
+            std::shared_ptr<ChangeCourier> courier;
+        };
+
+        /** How long the courier gathers requests before delivering them. */
+        static constexpr int gatheringMs = 25;
+
+        ChangeCourier();
+        ~ChangeCourier();
+
+    private:
+        static std::shared_ptr<ChangeCourier> getShared();
+
+        void add (Client& client);
+        void remove (Client& client);
+        void wake() noexcept;
+        void run();
+
+        std::mutex clientsLock;
+        std::vector<Client*> clients;
+        std::atomic<bool> wakeRequested { false };
+        std::atomic<bool> quitting { false };
+        sem_t wakeUp {};
+        std::thread thread;
+
+        JUCE_DECLARE_NON_COPYABLE (ChangeCourier)
+    };
+}
