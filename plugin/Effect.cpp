@@ -176,6 +176,66 @@ namespace zavida
                                std::memory_order_relaxed);
     }
 
+    bool Effect::isAtRest() const noexcept
+    {
+        const auto& control = controlModule;
+        const auto& flavour = flavourModule;
+        const auto& thicken = thickenModule;
+
+        return ! hasWorkWhileSilent()
+               && silentSamplesLeft == 0 && ! qualitySwitchGain.isSmoothing()
+               && control.chopCompressor.isAtRest() && control.chopLimiter.isAtRest()
+               && control.isFastChopAtRest()
+               && thicken.smear.isAtRest() && thicken.spreader.isAtRest()
+               && flavour.reverb.isAtRest() && flavour.delay.isAtRest() && flavour.duckCompressor.isAtRest()
+               && safetyLimiter.isAtRest();
+    }
+
+    bool Effect::hasWorkWhileSilent() const noexcept
+    {
+        return requestedQuality.load (std::memory_order_relaxed) != activeQuality
+               || flavourModule.reverb.hasResponsePending() || thickenModule.smear.convolver.hasResponsePending()
+               || flavourModule.delay.isGliding();
+    }
+
+    void Effect::clearRunFlags() noexcept
+    {
+        for (MixableEffectBase* block : { static_cast<MixableEffectBase*> (&controlModule.chopCompressor),
+                                          static_cast<MixableEffectBase*> (&controlModule.chopLimiter),
+                                          static_cast<MixableEffectBase*> (&thickenModule.smear),
+                                          static_cast<MixableEffectBase*> (&thickenModule.smear.convolver),
+                                          static_cast<MixableEffectBase*> (&thickenModule.spreader),
+                                          static_cast<MixableEffectBase*> (&flavourModule.reverb),
+                                          static_cast<MixableEffectBase*> (&flavourModule.delay),
+                                          static_cast<MixableEffectBase*> (&flavourModule.vibrato),
+                                          static_cast<MixableEffectBase*> (&flavourModule.duckCompressor),
+                                          static_cast<MixableEffectBase*> (&safetyLimiter) })
+            block->clearRunFlag();
+
+        controlModule.clearFastChopRunFlags();
+    }
+
+    void Effect::advanceWhileAsleep (int numSamples) noexcept
+    {
+        flavourModule.vibrato.advanceWhileAsleep (numSamples);
+        flavourModule.delay.advanceWhileAsleep (numSamples);
+        flavourModule.reverb.advanceWhileAsleep (numSamples);
+        thickenModule.smear.advanceWhileAsleep (numSamples);
+    }
+
+    void Effect::silenceMeters() noexcept
+    {
+        for (MeterSource* source : { static_cast<MeterSource*> (&controlModule), static_cast<MeterSource*> (&thickenModule),
+                                     static_cast<MeterSource*> (&flavourModule) })
+        {
+            source->levelLeft.store (0.0f, std::memory_order_relaxed);
+            source->levelRight.store (0.0f, std::memory_order_relaxed);
+        }
+
+        outputPeakLeft.store (0.0f, std::memory_order_relaxed);
+        outputPeakRight.store (0.0f, std::memory_order_relaxed);
+    }
+
     void Effect::setIsPowered (bool on)
     {
         MixableEffectBase::setIsPowered (on);

@@ -43,6 +43,27 @@ namespace zavida
 
         void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
 
+        // For a chain that sleeps through silence (ChainSleep), on the audio thread.
+
+        /** Every block that holds state long or recovers slowly has nothing left to give:
+            what it holds lies below its quiet level, nothing glides, ramps or waits to be
+            swapped in. Blocks that did not run since clearRunFlags() count as at rest:
+            they hold their state unchanged whether the chain runs or not. */
+        bool isAtRest() const noexcept;
+
+        /** Something that would change the sound even on silence: a quality, a response or
+            a delay time on its way. */
+        bool hasWorkWhileSilent() const noexcept;
+
+        void clearRunFlags() noexcept;
+
+        /** What runs on by itself while the chain sleeps moves on: the vibrato's sweep, the
+            delay lines, and the convolvers' partitions, which stay lined up with the stream. */
+        void advanceWhileAsleep (int numSamples) noexcept;
+
+        /** Meters read silence. */
+        void silenceMeters() noexcept;
+
 
         ZavidaAudioProcessor& processor;
         MixableProcessorWrapper<juce::dsp::Gain<float>> inputGain;

@@ -154,6 +154,7 @@ namespace zavida
         parameterManager.applyAllNow();
         effect.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlock), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
         bypassDelay.prepare (juce::jmax (1, numChannels), effect.getMaximumLatencySamples());
+        chainSleep.prepare (sampleRate);
         latencyFollower->follow();
         prepared = true;
     }
@@ -164,7 +165,7 @@ namespace zavida
     {
         const juce::ScopedNoDenormals noDenormals;
 
-        parameterManager.processPendingChanges();
+        const auto parametersChanged = parameterManager.processPendingChanges();
 
         const auto numInputs = getTotalNumInputChannels();
         const auto numSamples = buffer.getNumSamples();
@@ -180,7 +181,7 @@ namespace zavida
             return;
 
         followHostTempo();
-        processChain (buffer);
+        processChain (buffer, parametersChanged);
     }
 
     void ZavidaAudioProcessor::followHostTempo()
@@ -204,13 +205,18 @@ namespace zavida
         delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
     }
 
-    void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
+    void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged)
     {
         // The chain sees the processor's own channels; a block longer than promised goes
         // through it in slices of the prepared length (every block of the chain does that).
         const auto numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
         juce::AudioBuffer<float> chain (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
+
+        if (chainSleep.skipBlock (chain, parametersChanged))
+            return;
+
         effect.process (chain);
+        chainSleep.blockProcessed (chain);
     }
 
     void ZavidaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -4,6 +4,7 @@
 #include <zedavez_core/zedavez_core.h>
 
 #include "Config.h"
+#include "ChainSleep.h"
 #include "Effect.h"
 #include "MeterReadout.h"
 #include "LatencyFollower.h"
@@ -64,13 +65,14 @@ namespace zavida
         juce::File getPresetUserDirectory() const;
 
         Effect& getEffect() noexcept { return effect; }
+        ChainSleep& getChainSleep() noexcept { return chainSleep; }
 
         /** The chain's on switch as the processor sees it: power on and not bypassed by the host. */
         bool isChainSwitchedOn() const noexcept { return isPowered && ! isHostBypassed; }
 
     private:
         void initCoreParams (juce::Array<ParamData>& list);
-        void processChain (juce::AudioBuffer<float>& buffer);
+        void processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged);
         void followHostTempo();
         void initPluginParams (juce::Array<ParamData>& list);
 
@@ -92,6 +94,7 @@ namespace zavida
         ParameterManager parameterManager;
         std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
+        ChainSleep chainSleep { effect };
         std::unique_ptr<ReverbTailFollower> reverbTailFollower;
         std::unique_ptr<LatencyFollower> latencyFollower;
         MeterReadout meterReadout { *this };

@@ -33,6 +33,9 @@ public:
     float getReleaseStep() const noexcept { return releaseStep; }
     float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
 
+    /** No gain reduction left to recover from (or not run since its run flag was cleared). */
+    bool isAtRest() const noexcept { return ! hasRunSinceCleared() || envelope.empty() || envelope.front() == 0.0f; }
+
 private:
     void updateKnee();
     void updateSteps();

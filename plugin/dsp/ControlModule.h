@@ -22,6 +22,14 @@ public:
     /** The two compressors' current reduction together, in dB (<= 0). */
     float getGainReductionDb() const noexcept;
 
+    /** The chop pair of the higher qualities, for a chain that sleeps through silence. */
+    bool isFastChopAtRest() const noexcept { return fastChopCompressor.isAtRest() && fastChopLimiter.isAtRest(); }
+    void clearFastChopRunFlags() noexcept
+    {
+        fastChopCompressor.clearRunFlag();
+        fastChopLimiter.clearRunFlag();
+    }
+
     /** The drive's quality (DazeduvDistortion::Quality). Beyond Normal the compressor and
         limiter run at four times the sample rate as well: their gain follows the signal
         within each cycle and would fold its harmonics back as the curves' did. */

@@ -2,14 +2,20 @@
 
 namespace
 {
-    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int length, double sampleRate,
-                                                const std::shared_ptr<BackgroundConvolutionPool>& pool)
+    int usedLength (const float* response, int length)
     {
-        auto convolver = std::make_unique<ConvWrapper> (sampleRate, pool);
         auto used = length;
 
         while (used > 0 && std::abs (response[used - 1]) < Convolver::silenceThreshold)
             --used;
+
+        return used;
+    }
+
+    std::unique_ptr<ConvWrapper> makeConvolver (const float* response, int used, double sampleRate,
+                                                const std::shared_ptr<BackgroundConvolutionPool>& pool)
+    {
+        auto convolver = std::make_unique<ConvWrapper> (sampleRate, pool);
 
         if (used > 0)
             convolver->load (Convolver::partitioning(), response, static_cast<std::size_t> (used));
@@ -52,6 +58,7 @@ void Convolver::initialize (const juce::dsp::ProcessSpec& spec)
     inputCopy.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), false, true, true);
     preparedRate = spec.sampleRate;
     streamPosition = 0;
+    quietSamples = 0;
 }
 
 void Convolver::preProcessBuffer (juce::AudioBuffer<float>& buffer)
@@ -72,8 +79,11 @@ void Convolver::loadIr (const juce::AudioBuffer<float>& response, bool)
     auto built = std::make_unique<Set>();
 
     for (int c = 0; c < juce::jmin (maximumChannels, response.getNumChannels()); ++c)
-        built->channels[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c),
-                                                                  impulseResponse.getNumSamples(), preparedRate, pool);
+    {
+        const auto used = usedLength (impulseResponse.getReadPointer (c), impulseResponse.getNumSamples());
+        built->length = juce::jmax (built->length, static_cast<std::uint64_t> (used));
+        built->channels[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c), used, preparedRate, pool);
+    }
 
     // a set published earlier that the audio thread never took is not needed any more
     delete incoming.exchange (built.release(), std::memory_order_acq_rel);
@@ -150,9 +160,15 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
     }
 
     inputCopy.setSize (numChannels, numSamples, false, false, true);
+    auto loudest = 0.0f;
 
     for (int c = 0; c < numChannels; ++c)
+    {
         inputCopy.copyFrom (c, 0, buffer, c, 0, numSamples);
+        loudest = juce::jmax (loudest, buffer.getMagnitude (c, 0, numSamples));
+    }
+
+    quietSamples = loudest > quietLevel ? 0 : quietSamples + static_cast<std::uint64_t> (numSamples);
 
     if (active == nullptr)
         return;
@@ -160,6 +176,28 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < juce::jmin (numChannels, maximumChannels); ++c)
         if (auto& convolver = active->channels[static_cast<size_t> (c)])
             convolver->process (inputCopy.getReadPointer (c), buffer.getWritePointer (c), static_cast<std::size_t> (numSamples));
+}
+
+void Convolver::advanceWhileAsleep (int numSamples) noexcept
+{
+    if (! hasRunSinceCleared() || numSamples <= 0)
+        return;
+
+    streamPosition += static_cast<std::uint64_t> (numSamples);
+
+    // What they hold lies below the quiet level, wherever the skip leaves it.
+    if (active != nullptr)
+        for (auto& convolver : active->channels)
+            if (convolver != nullptr)
+                convolver->skipSilence (static_cast<std::size_t> (numSamples));
+}
+
+bool Convolver::isAtRest() const noexcept
+{
+    if (hasResponsePending() || isRamping())
+        return false;
+
+    return ! hasRunSinceCleared() || active == nullptr || quietSamples >= active->length;
 }
 
 ConvWrapper::Lateness Convolver::getLateness() const noexcept

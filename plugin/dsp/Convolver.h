@@ -28,6 +28,24 @@ public:
 
     const juce::AudioBuffer<float>& getImpulseResponse() const noexcept { return impulseResponse; }
 
+    /** Whether the block may stop running on silence without changing what it will sound
+        like: no response waits or fades in, and its input has stayed below quietLevel for
+        as long as the response in use lasts (or the block has not run since its run flag
+        was cleared, and holds its state unchanged anyway). */
+    bool isAtRest() const noexcept;
+
+    /** Moves the convolvers on by numSamples of the silence they would have heard, when
+        the block ran in the last block processed, so that their partitions stay lined up
+        with the stream as if the chain had not slept (the same rounding as computing). */
+    void advanceWhileAsleep (int numSamples) noexcept;
+
+    /** A response waits to be put in place: the block has work to do even on silence. */
+    bool hasResponsePending() const noexcept { return swapArmed || incoming.load (std::memory_order_acquire) != nullptr; }
+
+    /** Input below this is silence to isAtRest(): whatever it leaves in a response of a
+        few seconds stays far below the least the plug-in can output. */
+    static constexpr float quietLevel = 1.0e-20f;
+
     /** Late background work of the convolvers in use, summed over their channels. */
     ConvWrapper::Lateness getLateness() const noexcept;
 
@@ -41,6 +59,7 @@ private:
     struct Set
     {
         std::array<std::unique_ptr<ConvWrapper>, maximumChannels> channels;
+        std::uint64_t length = 0; // the longest channel's response, as used
     };
 
     void swapInIncoming (std::uint64_t alignTo);
@@ -49,6 +68,7 @@ private:
 
     juce::AudioBuffer<float> inputCopy;
     std::uint64_t streamPosition = 0;
+    std::uint64_t quietSamples = 0; // since the input was last above quietLevel
     double preparedRate = 48000.0;
     juce::AudioBuffer<float> impulseResponse;
 

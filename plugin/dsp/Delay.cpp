@@ -33,6 +33,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
     appliedDelaySamples.fill (std::numeric_limits<float>::quiet_NaN());
 
     maximumDelaySamples = { fourSeconds, fourSeconds };
+    quietSamples = 0;
 
     // the write path always runs two channels through the filter, even for a mono bus
     feedbackFilter.prepare ({ spec.sampleRate, spec.maximumBlockSize, juce::jmax (2u, spec.numChannels) });
@@ -133,6 +134,7 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
     auto* leftSamples = buffer.getWritePointer (0);
     auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
     const auto samplesPerMs = static_cast<float> (0.001 * sampleRate);
+    const auto loudestIn = buffer.getMagnitude (0, buffer.getNumSamples());
 
     // While the feedback filter is steady its sections run directly, as its own
     // sample-by-sample path would run them.
@@ -191,4 +193,46 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
     }
 
     appliedDelaySamples = { appliedLeft, appliedRight };
+
+    // what the lines took in is the input and the echoes fed back, which are the output
+    const auto loud = juce::jmax (loudestIn, buffer.getMagnitude (0, buffer.getNumSamples())) > quietLevel;
+    quietSamples = loud ? 0 : quietSamples + static_cast<std::uint64_t> (buffer.getNumSamples());
+}
+
+bool SyncedDelay::isGliding() const noexcept
+{
+    // a delay that did not run holds its glide where it was, running or sleeping
+    if (! hasRunSinceCleared())
+        return false;
+
+    return feedback.isSmoothing() || inputFade.isSmoothing() || pendingRouting != routing
+           || (! timeSmootherLeft.state.empty() && timeSmootherLeft.state.front() != syncedTimeMs[left])
+           || (! timeSmootherRight.state.empty() && timeSmootherRight.state.front() != syncedTimeMs[right]);
+}
+
+bool SyncedDelay::isAtRest() const noexcept
+{
+    if (isGliding() || isRamping())
+        return false;
+
+    if (! hasRunSinceCleared())
+        return true;
+
+    // a line not read yet reads as far back as it can
+    auto longest = 0.0f;
+
+    for (size_t line = 0; line < 2; ++line)
+        longest = juce::jmax (longest, std::isnan (appliedDelaySamples[line]) ? static_cast<float> (maximumDelaySamples[line])
+                                                                              : appliedDelaySamples[line]);
+
+    return quietSamples >= static_cast<std::uint64_t> (std::ceil (longest)) + 8;
+}
+
+void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
+{
+    if (! hasRunSinceCleared())
+        return;
+
+    delayLeft.advanceBySilence (0, numSamples);
+    delayRight.advanceBySilence (0, numSamples);
 }

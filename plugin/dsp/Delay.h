@@ -68,6 +68,26 @@ public:
     int getPendingRouting() const noexcept { return pendingRouting; }
     float getBpm() const noexcept { return bpm; }
 
+    /** Whether the block may stop running on silence without changing what it will sound
+        like: nothing glides, and what went into and came out of the lines has stayed below
+        quietLevel for longer than the lines' delays (or the block has not run since its run
+        flag was cleared). What lies further back in the lines stays as it is, asleep or
+        awake: advanceWhileAsleep() moves the lines on as the silence would. */
+    bool isAtRest() const noexcept;
+
+    /** Pushes the silence of a skipped block through both lines, when the block ran in the
+        last block processed. */
+    void advanceWhileAsleep (int numSamples) noexcept;
+
+    /** A delay time or feedback on its way to a new value: work to do even on silence
+        (unless the block has not run since its run flag was cleared). */
+    bool isGliding() const noexcept;
+
+    /** Lines that hold nothing above this give out nothing above it (the feedback, its
+        filter and its saturation never raise a level), which the gains after the delay
+        keep below a tenth of a millionth of full scale. */
+    static constexpr float quietLevel = 5.0e-10f;
+
     using Line = ThiranDelay;
 
     Line delayLeft;
@@ -95,4 +115,5 @@ private:
     std::array<int, 2> maximumDelaySamples { 0, 0 };
     std::array<float, 2> appliedDelaySamples { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
     double sampleRate = 48000.0;
+    std::uint64_t quietSamples = 0; // since the lines last took in or gave out more than quietLevel
 };

@@ -43,6 +43,17 @@ public:
         position = stepBack (position, totalSize);
     }
 
+    /** Moves the line on as numSamples of silence pushed and popped would (the chain sleeps
+        through silence); the interpolator's memory is left as it is. */
+    void advanceBySilence (int channel, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            pushSample (channel, 0.0f);
+            advanceRead (channel);
+        }
+    }
+
 protected:
     /** The two samples a read with the current whole delay interpolates between. */
     void readPair (int channel, float& value1, float& value2) noexcept

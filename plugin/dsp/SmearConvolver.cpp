@@ -40,6 +40,15 @@ void SmearConvolver::initialize (const juce::dsp::ProcessSpec& spec)
     detectorCopy.setSize (2, static_cast<int> (spec.maximumBlockSize), false, true, true);
 }
 
+bool SmearConvolver::isAtRest() const noexcept
+{
+    if (convolver.hasResponsePending() || isRamping())
+        return false;
+
+    return ! hasRunSinceCleared()
+           || (convolver.isAtRest() && std::all_of (envelope.begin(), envelope.end(), [] (float e) { return e == 0.0f; }));
+}
+
 void SmearConvolver::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (envelope.size()));

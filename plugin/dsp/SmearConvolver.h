@@ -13,6 +13,11 @@ public:
     /** Two channels of 0.5 s of noise falling from -6 dB to silence. */
     static juce::AudioBuffer<float> generateResponse (double sampleRate);
 
+    /** The convolver at rest and the envelope fallen to nothing (or not run since its run
+        flag was cleared). */
+    bool isAtRest() const noexcept;
+    void advanceWhileAsleep (int numSamples) noexcept { convolver.advanceWhileAsleep (numSamples); }
+
     juce::AudioBuffer<float> noiseResponse;
     Convolver convolver;
     std::vector<float> envelope;

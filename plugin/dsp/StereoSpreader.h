@@ -14,6 +14,14 @@ public:
     void initialize (const juce::dsp::ProcessSpec& spec) override;
     void processBuffer (juce::AudioBuffer<float>& buffer) override;
 
+    /** The spread amount arrived (or not run since its run flag was cleared); the line is
+        short enough to have emptied by the time a silent chain asks. */
+    bool isAtRest() const noexcept
+    {
+        return ! hasRunSinceCleared()
+               || std::all_of (spreadSmoother.state.begin(), spreadSmoother.state.end(), [this] (float a) { return a == spreadAmount; });
+    }
+
     LinearDelay line;
     float delayMs = 7.5f;
     float spreadAmount = 0.0f;

@@ -14,6 +14,7 @@ void VibratoSplitter::initialize (const juce::dsp::ProcessSpec& spec)
 void VibratoSplitter::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (phase.size()));
+    lastNumChannels = numChannels;
     const auto twoPi = juce::MathConstants<float>::twoPi;
     constexpr int chunk = 64;
     std::array<float, chunk> delays {};
@@ -39,7 +40,34 @@ void VibratoSplitter::processBuffer (juce::AudioBuffer<float>& buffer)
                     channelPhase -= twoPi;
             }
 
+            // advancePhase() steps the phase in the same way
+
             modulatedDelay.pushAndPop (channel, samples + start, delays.data(), count);
         }
     }
+}
+
+void VibratoSplitter::advancePhase (size_t channel, int numSamples) noexcept
+{
+    // the same float steps as processBuffer's, so the sweep lands where it would have
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+    auto& channelPhase = phase[channel];
+    const auto increment = phaseIncrement[channel];
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        channelPhase += increment;
+
+        if (channelPhase > twoPi)
+            channelPhase -= twoPi;
+    }
+}
+
+void VibratoSplitter::advanceWhileAsleep (int numSamples) noexcept
+{
+    if (! hasRunSinceCleared())
+        return;
+
+    for (int channel = 0; channel < lastNumChannels; ++channel)
+        advancePhase (static_cast<size_t> (channel), numSamples);
 }

@@ -148,6 +148,7 @@ namespace zavida
             // a delayed dry path keeps hearing the input, to be current when it is mixed in
             dryDelay.push (buffer);
             processBuffer (buffer);
+            wetRan = true;
             postProcessBuffer (buffer);
             return;
         }
@@ -166,6 +167,7 @@ namespace zavida
 
         dryDelay.process (dry);
         processBuffer (buffer);
+        wetRan = true;
         processBufferDry (dry);
 
         for (int channel = 0; channel < numChannels; ++channel)

@@ -64,6 +64,12 @@ namespace zavida
         enum class NextPass { wet, dry, mixed };
         NextPass getNextPass() const noexcept;
 
+        /** Whether the block's own processing (processBuffer) has run since the flag was
+            last cleared. A block that has not run holds its state as it was: a container
+            that skips silent blocks need not wait for such a block's state to die away. */
+        bool hasRunSinceCleared() const noexcept { return wetRan; }
+        void clearRunFlag() noexcept { wetRan = false; }
+
     protected:
         double rampSeconds = 0.035;
         juce::AudioBuffer<float> dryBuffer;
@@ -81,6 +87,7 @@ namespace zavida
 
         int preparedBlockSize = 0;
         int maximumDryDelay = 0;
+        bool wetRan = false;
         DryPathDelay dryDelay;
         bool isFullyDry() const noexcept;
         bool isFullyWet() const noexcept;

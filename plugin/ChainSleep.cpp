@@ -1,0 +1,64 @@
+#include "ChainSleep.h"
+
+ChainSleep::ChainSleep (zavida::Effect& effect) : chain (effect)
+{
+}
+
+void ChainSleep::prepare (double sampleRate) noexcept
+{
+    asleep = false;
+    silentInputSamples = samplesSinceChange = skippedSamples = 0;
+    holdSamples = static_cast<std::uint64_t> (std::ceil (juce::jmax (1.0, sampleRate) * holdSeconds));
+}
+
+float ChainSleep::loudest (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto peak = 0.0f;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        peak = juce::jmax (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+
+    return peak;
+}
+
+bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged) noexcept
+{
+    inputSilent = loudest (buffer) <= silentInputLevel;
+
+    if (parametersChanged)
+        samplesSinceChange = 0;
+
+    if (asleep)
+    {
+        if (enabled.load (std::memory_order_relaxed) && inputSilent && ! parametersChanged && ! chain.hasWorkWhileSilent())
+        {
+            const auto numSamples = buffer.getNumSamples();
+            buffer.clear();
+            chain.advanceWhileAsleep (numSamples);
+            skippedSamples += static_cast<std::uint64_t> (numSamples);
+            return true;
+        }
+
+        asleep = false;
+    }
+
+    // a block that does not run now holds its state, asleep or awake
+    chain.clearRunFlags();
+    return false;
+}
+
+void ChainSleep::blockProcessed (const juce::AudioBuffer<float>& output) noexcept
+{
+    const auto numSamples = static_cast<std::uint64_t> (output.getNumSamples());
+    silentInputSamples = inputSilent ? silentInputSamples + numSamples : 0;
+    samplesSinceChange += numSamples;
+
+    if (! enabled.load (std::memory_order_relaxed) || silentInputSamples < holdSamples || samplesSinceChange < holdSamples)
+        return;
+
+    if (loudest (output) > quietOutputLevel || ! chain.isAtRest())
+        return;
+
+    asleep = true;
+    chain.silenceMeters();
+}
