@@ -12,8 +12,9 @@
 //      before the measurement starts);
 //   1  the host is stopped: nothing is run at all during the measurement (what the
 //      instances' own threads cost while nothing plays).
-// Reported, per second of audio: the host audio thread's CPU ("audio_cpu") and that of
-// every other thread together ("other_cpu"), both as fractions of a core; the cycle's
+// Reported, per second of audio: the host audio thread's CPU ("audio_cpu", its waking up
+// for every block included; "in_cycles_cpu", only while it runs the instances) and that
+// of every other thread together ("other_cpu"), all as fractions of a core; the cycle's
 // wall time as a fraction of the block (p50, p99, p99.9, max) and the cycles longer than
 // the block ("late_cycles"); the threads in the process; resident memory per instance
 // ("mb_per_instance", the process's growth over the instances divided by their number);
@@ -266,7 +267,9 @@ namespace
     {
         std::vector<double> cycleSeconds;
         double audioCpu = 0.0;
+        double cyclesCpu = 0.0; // within the cycles only: what the instances cost the host's thread
         double wall = 0.0;
+        pid_t audioThreadId = 0;
 
         template <typename Cycle>
         static PacedRun play (double seconds, Cycle&& cycle)
@@ -277,6 +280,7 @@ namespace
 
             std::thread audioThread ([&]
             {
+                run.audioThreadId = static_cast<pid_t> (gettid());
                 sched_param parameters {};
                 parameters.sched_priority = 70;
                 pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
@@ -299,8 +303,10 @@ namespace
 
                     clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
                     const auto start = nowSeconds (CLOCK_MONOTONIC);
+                    const auto cpuAtStart = nowSeconds (CLOCK_THREAD_CPUTIME_ID);
                     cycle (c);
                     run.cycleSeconds.push_back (nowSeconds (CLOCK_MONOTONIC) - start);
+                    run.cyclesCpu += nowSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuAtStart;
                 }
 
                 run.audioCpu = nowSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart;
@@ -332,15 +338,16 @@ namespace
     };
 
     void reportThreads (benchmark::State& state, const ThreadTimes& before, const ThreadTimes& after, double audioSeconds,
-                        double audioThreadCpu)
+                        double audioThreadCpu, double cyclesCpu, pid_t audioThreadId)
     {
         std::map<std::string, double> byName;
         double all = 0.0;
 
         for (const auto& [id, entry] : after.byId)
         {
-            // the thread that measures is the host's, and it only waits meanwhile
-            if (id == static_cast<pid_t> (gettid()))
+            // the thread that measures is the host's, and it only waits meanwhile; the host's
+            // audio thread may still be listed as it ends
+            if (id == static_cast<pid_t> (gettid()) || id == audioThreadId)
                 continue;
 
             const auto found = before.byId.find (id);
@@ -356,9 +363,9 @@ namespace
             state.counters[key] = share;
         }
 
-        // the host's audio thread lives only while it plays, between the two readings, and
-        // the thread that reads them sleeps meanwhile: what they saw is every other thread
+        // the host's threads are left out above: what is left is every thread of the plug-in
         state.counters["audio_cpu"] = audioThreadCpu / audioSeconds;
+        state.counters["in_cycles_cpu"] = cyclesCpu / audioSeconds;
         state.counters["other_cpu"] = all / audioSeconds;
         state.counters["threads"] = static_cast<double> (after.byId.size());
     }
@@ -431,7 +438,7 @@ namespace
             }
 
             const auto threadsAfter = ThreadTimes::read();
-            reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu);
+            reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
             run.report (state);
             state.counters["create_seconds"] = creationSeconds;
             state.counters["mb_per_instance"] = (memoryAfter - memoryBefore) / numInstances;
@@ -460,7 +467,7 @@ namespace
                 benchmark::DoNotOptimize (work.data());
             });
 
-            reportThreads (state, threadsBefore, ThreadTimes::read(), run.wall, run.audioCpu);
+            reportThreads (state, threadsBefore, ThreadTimes::read(), run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
             run.report (state);
             state.SetIterationTime (run.wall);
         }
