@@ -33,15 +33,18 @@ namespace
     constexpr double sampleRate = 48000.0;
     using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
 
-    /** The cuts compared: 0 is the plug-in's. */
+    /** The cuts compared: 0 is the plug-in's at 48 kHz. */
     const Partitioning partitionings[] = {
-        Partitioning::of (64, { 256, 1024, 4096, 16384, 65536 }), // each stage 4x the one before
-        Partitioning::of (64, { 512, 2048, 8192, 32768 }),
-        Partitioning::of (64, { 256, 2048, 16384 }),              // 8x
+        Partitioning::of (64, { 256, 1024, 8192 }),
+        Partitioning::of (64, { 256, 2048, 8192 }),
+        Partitioning::of (64, { 256, 2048, 16384 }),              // 8x each
+        Partitioning::of (64, { 256, 1024, 4096 }),               // 4x each, no stage beyond 4096
+        Partitioning::of (64, { 256, 1024, 4096, 16384 }),
+        Partitioning::of (64, { 256, 1024, 4096, 16384, 65536 }),
         Partitioning::of (64, { 256, 512, 1024, 2048, 4096, 8192, 16384, 32768 }), // 2x: fewest products
-        Partitioning::of (64, { 256, 1024, 4096 }),               // no stage beyond 4096
+        Partitioning::of (64, { 512, 2048, 8192, 32768 }),
         Partitioning::of (128, { 512, 2048, 8192, 32768 }),
-        Partitioning::of (32, { 256, 1024, 4096, 16384, 65536 }),
+        Partitioning::of (32, { 256, 1024, 8192 }),
     };
 
     std::string describe (const Partitioning& p)
@@ -396,10 +399,10 @@ BENCHMARK (Convolution)
 
 BENCHMARK (ConvolutionOneThread)
     ->ArgNames ({ "block", "ir_ms", "cut" })
-    ->ArgsProduct ({ { 64, 128, 512 }, { 5000, 2500 }, { 0, 1, 2, 3, 4, 5, 6 } })
+    ->ArgsProduct ({ { 64, 128, 512 }, { 5000, 2500 }, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (ConvolutionArithmeticFloor)
     ->ArgNames ({ "ir_ms", "cut" })
-    ->ArgsProduct ({ { 5000, 2500, 500 }, { 0, 1, 2, 3, 4, 5, 6 } })
+    ->ArgsProduct ({ { 5000, 2500, 500 }, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 } })
     ->Unit (benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "FFTConvolver.h"
+#include "SharedSpectra.h"
 
 #include <algorithm>
 
@@ -24,7 +25,6 @@ bool FFTConvolver::init (std::size_t newBlockSize, const Sample* ir, std::size_t
     numPartitions = (irLen + blockSize - 1) / blockSize;
 
     const bool allocated = fft.init (fftSize)
-                           && irSpectra.allocate (numPartitions, bins)
                            && inputSpectra.allocate (numPartitions, bins)
                            && olderSum.allocate (1, bins)
                            && convolved.allocate (1, bins)
@@ -38,23 +38,37 @@ bool FFTConvolver::init (std::size_t newBlockSize, const Sample* ir, std::size_t
         return false;
     }
 
-    const auto scale = 1.0f / static_cast<float> (fftSize);
-    const auto padded = irSpectra.paddedBins();
-
-    for (std::size_t k = 0; k < numPartitions; ++k)
+    irSpectra = SharedSpectra::obtain (ir, irLen, blockSize, [&] (SplitComplexArray& spectra)
     {
-        const auto start = k * blockSize;
-        const auto count = std::min (blockSize, irLen - start);
+        if (! spectra.allocate (numPartitions, bins))
+            return false;
 
-        inputBlock.clear();
-        std::copy_n (ir + start, count, inputBlock.get());
-        fft.fft (inputBlock.get(), irSpectra.re (k), irSpectra.im (k));
+        const auto scale = 1.0f / static_cast<float> (fftSize);
+        const auto padded = spectra.paddedBins();
 
-        for (std::size_t i = 0; i < padded; ++i)
+        for (std::size_t k = 0; k < numPartitions; ++k)
         {
-            irSpectra.re (k)[i] *= scale;
-            irSpectra.im (k)[i] *= scale;
+            const auto start = k * blockSize;
+            const auto count = std::min (blockSize, irLen - start);
+
+            inputBlock.clear();
+            std::copy_n (ir + start, count, inputBlock.get());
+            fft.fft (inputBlock.get(), spectra.re (k), spectra.im (k));
+
+            for (std::size_t i = 0; i < padded; ++i)
+            {
+                spectra.re (k)[i] *= scale;
+                spectra.im (k)[i] *= scale;
+            }
         }
+
+        return true;
+    });
+
+    if (irSpectra == nullptr)
+    {
+        reset();
+        return false;
     }
 
     inputBlock.clear();
@@ -64,7 +78,7 @@ bool FFTConvolver::init (std::size_t newBlockSize, const Sample* ir, std::size_t
 void FFTConvolver::reset()
 {
     fft.reset();
-    irSpectra.release();
+    irSpectra.reset();
     inputSpectra.release();
     olderSum.release();
     convolved.release();
@@ -80,9 +94,14 @@ void FFTConvolver::reset()
 
 std::size_t FFTConvolver::getMemoryBytes() const
 {
-    return irSpectra.bytes() + inputSpectra.bytes() + olderSum.bytes() + convolved.bytes()
+    return getSpectraBytes() + inputSpectra.bytes() + olderSum.bytes() + convolved.bytes()
            + (inputBlock.size() + convolvedTime.size() + overlap.size()) * sizeof (float)
            + (numPartitions > 0 ? (2 * blockSize + 2 * AudioFFT::complexSizeFor (2 * blockSize)) * sizeof (float) : 0);
+}
+
+std::size_t FFTConvolver::getSpectraBytes() const
+{
+    return irSpectra != nullptr ? irSpectra->bytes() : 0;
 }
 
 void FFTConvolver::skipSilence (std::size_t len)
@@ -110,7 +129,7 @@ void FFTConvolver::sumOlderPartitions()
         const auto slot = (currentSpectrum + k) % numPartitions;
         complexMultiplyAdd (olderSum.re (0), olderSum.im (0),
                             inputSpectra.re (slot), inputSpectra.im (slot),
-                            irSpectra.re (k), irSpectra.im (k), bins);
+                            irSpectra->re (k), irSpectra->im (k), bins);
     }
 
     olderPartitionsSummed = true;
@@ -142,7 +161,7 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         // With a single partition olderSum stays zero, and adding it changes no value.
         complexMultiplyAddInto (convolved.re (0), convolved.im (0), olderSum.re (0), olderSum.im (0),
                                 inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
-                                irSpectra.re (0), irSpectra.im (0), bins);
+                                irSpectra->re (0), irSpectra->im (0), bins);
 
         fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
 

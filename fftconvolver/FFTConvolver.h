@@ -4,6 +4,7 @@
 #include "SplitComplex.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace fftconvolver
 {
@@ -60,8 +61,10 @@ public:
 
     std::size_t getBlockSize() const { return blockSize; }
 
-    /** Heap memory held by the convolver, in bytes. */
+    /** Heap memory held by the convolver, in bytes, the response's spectra included
+        (which it may share with other convolvers: getSpectraBytes()). */
     std::size_t getMemoryBytes() const;
+    std::size_t getSpectraBytes() const;
 
 private:
     void sumOlderPartitions();
@@ -73,7 +76,7 @@ private:
     bool olderPartitionsSummed = false;
 
     AudioFFT fft;
-    SplitComplexArray irSpectra;      // partition k, scaled by 1 / fftSize
+    std::shared_ptr<const SplitComplexArray> irSpectra; // partition k, scaled by 1 / fftSize; shared (SharedSpectra)
     SplitComplexArray inputSpectra;   // ring of the latest numPartitions input blocks
     SplitComplexArray olderSum;       // older blocks times later partitions, for this block
     SplitComplexArray convolved;      // olderSum plus the current block's product

@@ -18,19 +18,26 @@ namespace
         auto convolver = std::make_unique<ConvWrapper> (sampleRate, pool);
 
         if (used > 0)
-            convolver->load (Convolver::partitioning(), response, static_cast<std::size_t> (used));
+            convolver->load (Convolver::partitioningFor (static_cast<std::size_t> (used)), response, static_cast<std::size_t> (used));
 
         return convolver;
     }
 }
 
-fftconvolver::TwoStageFFTConvolver::Partitioning Convolver::partitioning()
+fftconvolver::TwoStageFFTConvolver::Partitioning Convolver::partitioningFor (std::size_t length)
 {
-    // The head, on the audio thread, in partitions short enough for small host blocks;
-    // then each stage four times the one before, so that a 5 s response at 192 kHz takes
-    // few products per block in its far tail, and every stage has a block of its own
-    // length to be computed in.
-    return fftconvolver::TwoStageFFTConvolver::Partitioning::of (64, { 256, 1024, 4096, 16384, 65536 });
+    // The head, on the audio thread, in partitions short enough for small host blocks and
+    // as short a reach as the first stage allows; then stages of 256, 1024 and 8192, each
+    // with a block of its own length to be computed in. Against one far stage of 2048 this
+    // streams a fourth of the spectra per second from memory at the same arithmetic (the
+    // bench's ConvolutionOneThread). Responses longer than 8 blocks of 65536 (long tails
+    // at 96 kHz and above) take a stage of 65536 too, which only then pays for its size.
+    using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
+
+    if (length >= 8 * 65536)
+        return Partitioning::of (64, { 256, 1024, 8192, 65536 });
+
+    return Partitioning::of (64, { 256, 1024, 8192 });
 }
 
 Convolver::Convolver()
@@ -66,23 +73,35 @@ void Convolver::preProcessBuffer (juce::AudioBuffer<float>& buffer)
     streamPosition += static_cast<std::uint64_t> (buffer.getNumSamples());
 }
 
+const juce::AudioBuffer<float>& Convolver::getImpulseResponse() const noexcept
+{
+    static const juce::AudioBuffer<float> none;
+    return impulseResponse != nullptr ? *impulseResponse : none;
+}
+
 void Convolver::loadIr (const juce::AudioBuffer<float>& response, bool)
+{
+    loadIr (std::make_shared<const juce::AudioBuffer<float>> (response));
+}
+
+void Convolver::loadIr (std::shared_ptr<const juce::AudioBuffer<float>> response)
 {
     const std::lock_guard<std::mutex> oneLoadAtATime (loadMutex);
 
     freeRetired();
-    impulseResponse.makeCopyOf (response);
+    impulseResponse = std::move (response);
+    const auto& samples = *impulseResponse;
 
     if (pool == nullptr)
         pool = BackgroundConvolutionPool::getShared();
 
     auto built = std::make_unique<Set>();
 
-    for (int c = 0; c < juce::jmin (maximumChannels, response.getNumChannels()); ++c)
+    for (int c = 0; c < juce::jmin (maximumChannels, samples.getNumChannels()); ++c)
     {
-        const auto used = usedLength (impulseResponse.getReadPointer (c), impulseResponse.getNumSamples());
+        const auto used = usedLength (samples.getReadPointer (c), samples.getNumSamples());
         built->length = juce::jmax (built->length, static_cast<std::uint64_t> (used));
-        built->channels[static_cast<size_t> (c)] = makeConvolver (impulseResponse.getReadPointer (c), used, preparedRate, pool);
+        built->channels[static_cast<size_t> (c)] = makeConvolver (samples.getReadPointer (c), used, preparedRate, pool);
     }
 
     // a set published earlier that the audio thread never took is not needed any more

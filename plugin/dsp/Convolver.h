@@ -26,7 +26,12 @@ public:
         serialised and the last one wins. */
     void loadIr (const juce::AudioBuffer<float>& response, bool = false);
 
-    const juce::AudioBuffer<float>& getImpulseResponse() const noexcept { return impulseResponse; }
+    /** The same for a response the caller shares (the generated tails, which every
+        instance at a sample rate shares): it is kept, not copied. */
+    void loadIr (std::shared_ptr<const juce::AudioBuffer<float>> response);
+
+    /** The last response loaded (empty before the first). */
+    const juce::AudioBuffer<float>& getImpulseResponse() const noexcept;
 
     /** Whether the block may stop running on silence without changing what it will sound
         like: no response waits or fades in, and its input has stayed below quietLevel for
@@ -49,8 +54,8 @@ public:
     /** Late background work of the convolvers in use, summed over their channels. */
     ConvWrapper::Lateness getLateness() const noexcept;
 
-    /** How every response is cut into the head and the later stages. */
-    static fftconvolver::TwoStageFFTConvolver::Partitioning partitioning();
+    /** How a response of this many samples is cut into the head and the later stages. */
+    static fftconvolver::TwoStageFFTConvolver::Partitioning partitioningFor (std::size_t length);
 
     /** Samples below this magnitude at the end of a response are dropped. */
     static constexpr float silenceThreshold = 1.0e-6f;
@@ -70,7 +75,7 @@ private:
     std::uint64_t streamPosition = 0;
     std::uint64_t quietSamples = 0; // since the input was last above quietLevel
     double preparedRate = 48000.0;
-    juce::AudioBuffer<float> impulseResponse;
+    std::shared_ptr<const juce::AudioBuffer<float>> impulseResponse;
 
     // Owned by the audio thread while it processes.
     std::unique_ptr<Set> active;

@@ -93,7 +93,8 @@ void FlavourModule::loadTailLocked (int index)
     if (tail.getNumSamples() == 0)
         return;
 
-    reverb.loadIr (tail);
+    // the tail is shared with every instance at this rate; the reverb keeps it, not a copy
+    reverb.loadIr (std::shared_ptr<const juce::AudioBuffer<float>> (tails, &tail));
     loadedTail.store (index, std::memory_order_release);
 }
 

@@ -180,7 +180,7 @@ TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothi
     for (int round = 0; round < 20; ++round)
     {
         auto convolver = std::make_unique<ConvWrapper> (48000.0, pool);
-        ASSERT_TRUE (convolver->load (Convolver::partitioning(), ir.data(), ir.size()));
+        ASSERT_TRUE (convolver->load (Convolver::partitioningFor (ir.size()), ir.data(), ir.size()));
         std::vector<float> output (input.size());
 
         // stop at a different point each time: jobs posted, running or finished
@@ -196,7 +196,7 @@ TEST (BackgroundConvolutionPool, PostingAndFinishingAllocateNothing)
     const auto ir = decayingNoise (100000, 11);
     const auto input = decayingNoise (50000, 12);
     ConvWrapper convolver (48000.0, pool);
-    ASSERT_TRUE (convolver.load (Convolver::partitioning(), ir.data(), ir.size()));
+    ASSERT_TRUE (convolver.load (Convolver::partitioningFor (ir.size()), ir.data(), ir.size()));
     std::vector<float> output (input.size());
 
     const ScopedAllocationCounter allocations;
