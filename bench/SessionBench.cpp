@@ -27,11 +27,8 @@
 //
 // Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_LV2 (default
 // the one this build made).
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
+#include <MinimalLv2Host.h>
+#include <ProcessThreads.h>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +52,7 @@
 
 namespace
 {
+    using namespace dazeduv::lv2host;
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 128;
     const char* const pluginUri = "https://www.vadorud.com/plugins/dazeduv";
@@ -91,161 +89,6 @@ namespace
         statm >> pages >> resident;
         return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
     }
-
-    /** Every thread of the process: its name and the CPU it has used, in seconds. */
-    struct ThreadTimes
-    {
-        std::map<pid_t, std::pair<std::string, double>> byId;
-
-        static ThreadTimes read()
-        {
-            ThreadTimes times;
-
-            if (auto* dir = opendir ("/proc/self/task"))
-            {
-                while (auto* entry = readdir (dir))
-                {
-                    if (entry->d_name[0] == '.')
-                        continue;
-
-                    const auto base = std::string ("/proc/self/task/") + entry->d_name;
-                    std::ifstream schedstat (base + "/schedstat");
-                    std::ifstream comm (base + "/comm");
-                    double runNs = 0.0;
-                    std::string name;
-                    schedstat >> runNs;
-                    std::getline (comm, name);
-                    times.byId[static_cast<pid_t> (std::atoi (entry->d_name))] = { name, runNs * 1.0e-9 };
-                }
-
-                closedir (dir);
-            }
-
-            return times;
-        }
-    };
-
-    struct UridTable
-    {
-        std::vector<std::string> uris;
-
-        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& table = *static_cast<UridTable*> (handle);
-
-            for (size_t i = 0; i < table.uris.size(); ++i)
-                if (table.uris[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-
-            table.uris.emplace_back (uri);
-            return static_cast<LV2_URID> (table.uris.size());
-        }
-    };
-
-    /** The world, the plug-in and the features every instance gets. */
-    struct Lv2Host
-    {
-        Lv2Host()
-        {
-            auto* bundle = lilv_new_file_uri (world, nullptr, bundlePath().c_str());
-            lilv_world_load_bundle (world, bundle);
-            lilv_node_free (bundle);
-
-            auto* uri = lilv_new_uri (world, pluginUri);
-            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-            lilv_node_free (uri);
-
-            const auto intType = map.map (map.handle, LV2_ATOM__Int);
-            options = { { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
-                        { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
-                        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-            optionsFeature.data = options.data();
-            features = { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
-        }
-
-        ~Lv2Host() { lilv_world_free (world); }
-
-        LilvWorld* world = lilv_world_new();
-        const LilvPlugin* plugin = nullptr;
-        UridTable table;
-        LV2_URID_Map map { &table, UridTable::map };
-        int32_t maxBlock = static_cast<int32_t> (blockSize);
-        int32_t minBlock = static_cast<int32_t> (blockSize);
-        std::vector<LV2_Options_Option> options;
-        LV2_Feature mapFeature { LV2_URID__map, &map };
-        LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
-        std::vector<const LV2_Feature*> features;
-    };
-
-    /** One instance, its ports connected to buffers of its own, at its default values. */
-    struct Instance
-    {
-        explicit Instance (Lv2Host& host)
-        {
-            const auto numPorts = lilv_plugin_get_num_ports (host.plugin);
-            values.assign (numPorts, 0.0f);
-            std::vector<float> defaults (numPorts, 0.0f);
-            lilv_plugin_get_port_ranges_float (host.plugin, nullptr, nullptr, defaults.data());
-            instance = lilv_plugin_instantiate (host.plugin, sampleRate, host.features.data());
-
-            if (instance == nullptr)
-                return;
-
-            audio.assign (numPorts, std::vector<float> (blockSize, 0.0f));
-            auto* audioClass = lilv_new_uri (host.world, LV2_CORE__AudioPort);
-            auto* controlClass = lilv_new_uri (host.world, LV2_CORE__ControlPort);
-            auto* inputClass = lilv_new_uri (host.world, LV2_CORE__InputPort);
-
-            for (uint32_t i = 0; i < numPorts; ++i)
-            {
-                const auto* port = lilv_plugin_get_port_by_index (host.plugin, i);
-
-                if (lilv_port_is_a (host.plugin, port, audioClass))
-                {
-                    (lilv_port_is_a (host.plugin, port, inputClass) ? inputs : outputs).push_back (i);
-                    lilv_instance_connect_port (instance, i, audio[i].data());
-                }
-                else if (lilv_port_is_a (host.plugin, port, controlClass))
-                {
-                    values[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
-                    lilv_instance_connect_port (instance, i, &values[i]);
-                }
-            }
-
-            lilv_node_free (audioClass);
-            lilv_node_free (controlClass);
-            lilv_node_free (inputClass);
-            lilv_instance_activate (instance);
-        }
-
-        ~Instance()
-        {
-            if (instance != nullptr)
-            {
-                lilv_instance_deactivate (instance);
-                lilv_instance_free (instance);
-            }
-        }
-
-        void feed (const std::vector<float>& noise, size_t offset, bool playing)
-        {
-            for (size_t k = 0; k < inputs.size(); ++k)
-            {
-                auto& buffer = audio[inputs[k]];
-
-                if (playing)
-                    std::copy_n (noise.begin() + static_cast<long> ((offset + k * 7919) % (noise.size() - blockSize)), blockSize, buffer.begin());
-                else
-                    std::fill (buffer.begin(), buffer.end(), 0.0f);
-            }
-        }
-
-        LilvInstance* instance = nullptr;
-        std::vector<float> values;
-        std::vector<std::vector<float>> audio;
-        std::vector<uint32_t> inputs, outputs;
-    };
 
     std::vector<float> noiseAtMinus12Db()
     {
@@ -337,7 +180,7 @@ namespace
         }
     };
 
-    void reportThreads (benchmark::State& state, const ThreadTimes& before, const ThreadTimes& after, double audioSeconds,
+    void reportThreads (benchmark::State& state, const ProcessThreads& before, const ProcessThreads& after, double audioSeconds,
                         double audioThreadCpu, double cyclesCpu, pid_t audioThreadId)
     {
         std::map<std::string, double> byName;
@@ -351,8 +194,8 @@ namespace
                 continue;
 
             const auto found = before.byId.find (id);
-            const auto used = entry.second - (found != before.byId.end() ? found->second.second : 0.0);
-            byName[entry.first] += used / audioSeconds;
+            const auto used = entry.cpuSeconds - (found != before.byId.end() ? found->second.cpuSeconds : 0.0);
+            byName[entry.name] += used / audioSeconds;
             all += used;
         }
 
@@ -380,7 +223,7 @@ namespace
 
         for (auto _ : state)
         {
-            Lv2Host host;
+            Host host (bundlePath(), pluginUri, sampleRate, blockSize);
 
             if (host.plugin == nullptr)
             {
@@ -412,7 +255,7 @@ namespace
                 {
                     auto& instance = *instances[static_cast<size_t> (i)];
                     instance.feed (noise, offset + static_cast<size_t> (i) * 1031, everyonePlays || i < numPlaying);
-                    lilv_instance_run (instance.instance, blockSize);
+                    instance.run();
                 }
 
                 offset += blockSize;
@@ -423,7 +266,7 @@ namespace
             PacedRun::play (8.0, [&] (size_t c) { cycle (c, false); });
 
             const auto memoryAfter = residentMegabytes();
-            const auto threadsBefore = ThreadTimes::read();
+            const auto threadsBefore = ProcessThreads::read();
             PacedRun run;
 
             if (stopped)
@@ -437,7 +280,7 @@ namespace
                 run = PacedRun::play (seconds, [&] (size_t c) { cycle (c, false); });
             }
 
-            const auto threadsAfter = ThreadTimes::read();
+            const auto threadsAfter = ProcessThreads::read();
             reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
             run.report (state);
             state.counters["create_seconds"] = creationSeconds;
@@ -455,7 +298,7 @@ namespace
         for (auto _ : state)
         {
             std::vector<float> work (blockSize * 2, 0.25f);
-            const auto threadsBefore = ThreadTimes::read();
+            const auto threadsBefore = ProcessThreads::read();
 
             auto run = PacedRun::play (seconds, [&] (size_t)
             {
@@ -467,7 +310,7 @@ namespace
                 benchmark::DoNotOptimize (work.data());
             });
 
-            reportThreads (state, threadsBefore, ThreadTimes::read(), run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
+            reportThreads (state, threadsBefore, ProcessThreads::read(), run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
             run.report (state);
             state.SetIterationTime (run.wall);
         }

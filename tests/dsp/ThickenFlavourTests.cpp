@@ -92,18 +92,21 @@ TEST (ReverbTails, InstancesAtOneRateShareOneSetMadeOnceWhileAnyHoldsIt)
     }
 
     // another rate has tails of its own; two prepared modules at one rate hold the same set
+    // (their reverbs hold the tail in use from it, not a copy)
     EXPECT_NE (ReverbTails::shared (22050.0), got[0]);
-    FlavourModule first, second;
-    first.prepare ({ 32000.0, 256, 2 });
-    second.prepare ({ 32000.0, 256, 2 });
-    EXPECT_EQ (first.tails, got[0]);
-    EXPECT_EQ (second.tails, got[0]);
+    const std::weak_ptr<const ReverbTails::Set> watched = got[0];
+
+    {
+        FlavourModule first, second;
+        first.prepare ({ 32000.0, 256, 2 });
+        second.prepare ({ 32000.0, 256, 2 });
+        EXPECT_EQ (first.tails, got[0]);
+        EXPECT_EQ (second.tails, got[0]);
+        EXPECT_EQ (&first.reverb.getImpulseResponse(), &(*got[0])[static_cast<size_t> (first.selectedTail)]);
+        got = {};
+    }
 
     // once nobody holds them they are released, and made again on the next use
-    const std::weak_ptr<const ReverbTails::Set> watched = got[0];
-    got = {};
-    first.tails.reset();
-    second.tails.reset();
     EXPECT_TRUE (watched.expired());
     EXPECT_NE (ReverbTails::shared (32000.0), nullptr);
 }
