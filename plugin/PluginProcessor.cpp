@@ -36,6 +36,7 @@ namespace zavida
         initCoreParams (list);
         initPluginParams (list);
         parameterManager.initialise (*this, list, Config::Constants::MAIN_STATE_ID);
+        bypassParameter = parameterManager.getParam (coreHostBypassParam.id);
 
         presetManager = std::make_unique<PresetManager> (parameterManager, getPresetRootDirectory(),
                                                          zedavez::Constants::PRESET_EXTENSION);
@@ -246,7 +247,7 @@ namespace zavida
 
     juce::AudioProcessorParameter* ZavidaAudioProcessor::getBypassParameter() const
     {
-        return parameterManager.getParam (coreHostBypassParam.id);
+        return bypassParameter;
     }
 
     juce::AudioProcessorEditor* ZavidaAudioProcessor::createEditor()

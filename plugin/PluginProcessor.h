@@ -83,6 +83,7 @@ namespace zavida
         ParamData coreMixParam;
         ParamData coreSafetyLimiterParam;
         ParamData qualityParam;
+        juce::AudioProcessorParameter* bypassParameter = nullptr; // asked for by hosts in every block
 
         std::unique_ptr<ControlParamSet> controlParams;
         std::unique_ptr<ThickenParamSet> thickenParams;

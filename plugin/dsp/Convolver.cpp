@@ -142,6 +142,9 @@ void Convolver::swapInIncoming (std::uint64_t alignTo)
             if (convolver->getPeriod() > 0)
                 convolver->skipSilence (static_cast<size_t> (alignTo % convolver->getPeriod()));
 
+    // lined up with the stream, sleep included
+    skippedWhileAsleep = 0;
+
     // Loads are serialised and each frees what was retired before it, so at most two sets
     // wait here; one that finds no room waits in the audio thread's own hand until there is.
     if (retire (notYetRetired))
@@ -162,6 +165,9 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
+
+    if (skippedWhileAsleep > 0)
+        catchUpWithTheStream();
 
     if (incoming.load (std::memory_order_acquire) != nullptr && ! swapArmed)
     {
@@ -203,12 +209,19 @@ void Convolver::advanceWhileAsleep (int numSamples) noexcept
         return;
 
     streamPosition += static_cast<std::uint64_t> (numSamples);
+    skippedWhileAsleep += static_cast<std::uint64_t> (numSamples);
+}
 
-    // What they hold lies below the quiet level, wherever the skip leaves it.
+void Convolver::catchUpWithTheStream() noexcept
+{
+    // One skip of the whole sleep moves them exactly as the skips of its blocks would; what
+    // they hold lies below the quiet level, wherever the skip leaves it.
     if (active != nullptr)
         for (auto& convolver : active->channels)
             if (convolver != nullptr)
-                convolver->skipSilence (static_cast<std::size_t> (numSamples));
+                convolver->skipSilence (static_cast<std::size_t> (skippedWhileAsleep));
+
+    skippedWhileAsleep = 0;
 }
 
 bool Convolver::isAtRest() const noexcept

@@ -68,12 +68,14 @@ private:
     };
 
     void swapInIncoming (std::uint64_t alignTo);
+    void catchUpWithTheStream() noexcept;
     bool retire (Set* old) noexcept;
     void freeRetired();
 
     juce::AudioBuffer<float> inputCopy;
     std::uint64_t streamPosition = 0;
     std::uint64_t quietSamples = 0; // since the input was last above quietLevel
+    std::uint64_t skippedWhileAsleep = 0; // the convolvers catch up when the block next runs
     double preparedRate = 48000.0;
     std::shared_ptr<const juce::AudioBuffer<float>> impulseResponse;
 

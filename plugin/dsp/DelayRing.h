@@ -47,11 +47,19 @@ public:
         through silence); the interpolator's memory is left as it is. */
     void advanceBySilence (int channel, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            pushSample (channel, 0.0f);
-            advanceRead (channel);
-        }
+        // positions run backwards: the samples written are those just below the write
+        // position, wrapping round the top of the ring
+        const auto count = juce::jmin (juce::jmax (0, numSamples), totalSize);
+        auto& write = writePos[static_cast<size_t> (channel)];
+        auto* ring = data.data() + channel * totalSize;
+        const auto belowWrite = juce::jmin (count, write + 1);
+        std::fill (ring + write + 1 - belowWrite, ring + write + 1, 0.0f);
+        std::fill (ring + totalSize - (count - belowWrite), ring + totalSize, 0.0f);
+
+        const auto step = juce::jmax (0, numSamples) % totalSize;
+        write = (write - step + totalSize) % totalSize;
+        auto& read = readPos[static_cast<size_t> (channel)];
+        read = (read - step + totalSize) % totalSize;
     }
 
 protected:
