@@ -19,7 +19,9 @@
 // the block ("late_cycles"); the threads in the process; resident memory per instance
 // ("mb_per_instance", the process's growth over the instances divided by their number);
 // the seconds to create and activate them all; and every thread's CPU by name
-// ("thread:NAME", fractions of a core, summed over threads of the same name).
+// ("thread:NAME", fractions of a core, summed over threads of the same name). With one
+// instance, also what the same audio costs rendered back to back as fast as it runs
+// ("fast_audio_cpu", "fast_other_cpu"): the same work at sound-card pace and off-line.
 //
 // The reference, in the same run: the same host thread and pacing with a fixed
 // arithmetic loop in place of the instances, about what one instance does per block,
@@ -102,6 +104,33 @@ namespace
         }
 
         return noise;
+    }
+
+    /** The CPU the same cycles cost run back to back, as fast as they run (an off-line
+        render): the audio thread's and every other thread's but the caller's, per second
+        of audio. */
+    template <typename Cycle>
+    std::pair<double, double> backToBackCpu (double seconds, Cycle&& cycle)
+    {
+        const auto numCycles = static_cast<size_t> (seconds * sampleRate / blockSize);
+        const auto before = ProcessThreads::read();
+        const auto processBefore = nowSeconds (CLOCK_PROCESS_CPUTIME_ID);
+        double audio = 0.0;
+
+        std::thread audioThread ([&]
+        {
+            const auto start = nowSeconds (CLOCK_THREAD_CPUTIME_ID);
+
+            for (size_t c = 0; c < numCycles; ++c)
+                cycle (c);
+
+            audio = nowSeconds (CLOCK_THREAD_CPUTIME_ID) - start;
+        });
+
+        audioThread.join();
+        const auto all = nowSeconds (CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        (void) before;
+        return { audio / seconds, std::max (0.0, all - audio) / seconds };
     }
 
     /** Runs cycles at sound-card pace on a thread of its own (real-time priority where the
@@ -282,6 +311,14 @@ namespace
 
             const auto threadsAfter = ProcessThreads::read();
             reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
+
+            // one instance: what the same audio costs rendered as fast as it runs, in this run
+            if (numInstances == 1 && ! stopped)
+            {
+                const auto [audio, other] = backToBackCpu (seconds, [&] (size_t c) { cycle (c, false); });
+                state.counters["fast_audio_cpu"] = audio;
+                state.counters["fast_other_cpu"] = other;
+            }
             run.report (state);
             state.counters["create_seconds"] = creationSeconds;
             state.counters["mb_per_instance"] = (memoryAfter - memoryBefore) / numInstances;
@@ -300,7 +337,7 @@ namespace
             std::vector<float> work (blockSize * 2, 0.25f);
             const auto threadsBefore = ProcessThreads::read();
 
-            auto run = PacedRun::play (seconds, [&] (size_t)
+            const auto cycle = [&] (size_t)
             {
                 for (int i = 0; i < numInstances; ++i)
                     for (int pass = 0; pass < 48; ++pass)
@@ -308,9 +345,11 @@ namespace
                             sample = sample * 0.999f + 0.0001f * std::sin (sample);
 
                 benchmark::DoNotOptimize (work.data());
-            });
+            };
 
+            auto run = PacedRun::play (seconds, cycle);
             reportThreads (state, threadsBefore, ProcessThreads::read(), run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
+            state.counters["fast_audio_cpu"] = backToBackCpu (seconds, cycle).first;
             run.report (state);
             state.SetIterationTime (run.wall);
         }
