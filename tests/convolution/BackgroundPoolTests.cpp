@@ -168,7 +168,9 @@ TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
 
     // the last user gone, the workers are gone too (unless a user from before holds them)
     if (threadsBefore == 0)
+    {
         EXPECT_TRUE (workerContextSwitches().empty());
+    }
 }
 
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
