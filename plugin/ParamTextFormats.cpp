@@ -56,6 +56,12 @@ namespace ParamTextFormats
         auto position = text.getCharPointer();
         const auto seconds = static_cast<float> (juce::CharacterFunctions::readDoubleValue (position));
         const auto index = 2.0f * seconds - 1.0f;
-        return index < 1.0f ? 0 : static_cast<int> (index);
+
+        // a typed "1e30s" or "nan" must not be converted to int as it is (undefined);
+        // anything past the last choice reads as past it, which the parameter clamps
+        if (! (index >= 1.0f))
+            return 0;
+
+        return index < 2147483648.0f ? static_cast<int> (index) : std::numeric_limits<int>::max();
     }
 }

@@ -1,6 +1,8 @@
 #include <ParamTextFormats.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST (ParamTextFormats, ShowValuesAsTheProductWritesThem)
 {
     const auto signedDb = ParamTextFormats::signedWithUnit ("dB");
@@ -51,6 +53,8 @@ TEST (ParamTextFormats, ReadBackTextsAndTypedForms)
 
     const struct { const char* text; int index; } tails[] {
         { "2.5s", 4 }, { "0.5", 0 }, { "0.5s", 0 }, { "1.0s", 1 }, { "5.0s", 9 }, { "7", 13 }, { "x", 0 },
+        // found by fuzzing: numbers no int holds, read without undefined behaviour
+        { "1e30s", std::numeric_limits<int>::max() }, { "-1e30s", 0 }, { "nan", 0 },
     };
 
     for (const auto& t : tails)

@@ -32,17 +32,23 @@ namespace
         return preset;
     }
 
-    const std::vector<zavida::Preset> presets {
-        embedded ("Factory", "Ambient Wash"), embedded ("Factory", "Bass Grit"),
-        file ("User", "Ambient Wash"), file ("User", "Warm"), file ("Bass", "Warm"), file ("Drums", "Lo/Fi"),
-    };
+    // made when first asked for: a preset's id draws on the framework's clock, which
+    // another file's static initialisation may not have set up yet
+    const std::vector<zavida::Preset>& presets()
+    {
+        static const std::vector<zavida::Preset> list {
+            embedded ("Factory", "Ambient Wash"), embedded ("Factory", "Bass Grit"),
+            file ("User", "Ambient Wash"), file ("User", "Warm"), file ("Bass", "Warm"), file ("Drums", "Lo/Fi"),
+        };
+        return list;
+    }
 
     /** "category/name (embedded or file)" of the choice and its note, or the refusal. */
     juce::String choose (const char* request)
     {
         try
         {
-            const auto chosen = choosePresetByName (presets, request);
+            const auto chosen = choosePresetByName (presets(), request);
             const auto isFile = std::holds_alternative<juce::File> (chosen.preset.source);
             return qualifiedPresetName (chosen.preset) + (isFile ? " (file)" : " (embedded)")
                    + (chosen.note.isEmpty() ? juce::String() : "; " + chosen.note);

@@ -4,6 +4,9 @@
 #include <PluginProcessor.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using zavida::CompleteTreeReader;
 using zavida::Preset;
 using zavida::PresetDataFlags;
@@ -393,6 +396,43 @@ TEST (CompleteTreeReader, AcceptsWholeTreesOnly)
     longer.append ("\x01\x02\x03", 3);
     EXPECT_TRUE (CompleteTreeReader::read (longer.getData(), longer.getSize(), used).isValid());
     EXPECT_EQ (used, whole.getSize());
+}
+
+TEST (CompleteTreeReader, RefusesTextThatIsNotUtf8)
+{
+    // found by fuzzing: the framework's text functions walk malformed UTF-8 past the end
+    // of the text, so a tree carrying it anywhere is refused
+    const auto treeBytes = [] (const char* value)
+    {
+        juce::ValueTree tree ("PARAM");
+        tree.setProperty ("idd", juce::String::fromUTF8 (value), nullptr);
+        juce::MemoryOutputStream bytes;
+        tree.writeToStream (bytes);
+        return bytes.getMemoryBlock();
+    };
+
+    const auto isRead = [] (const juce::MemoryBlock& bytes)
+    {
+        size_t used = 0;
+        return CompleteTreeReader::read (bytes.getData(), bytes.getSize(), used).isValid();
+    };
+
+    EXPECT_TRUE (isRead (treeBytes ("caf\xc3\xa9 \xe2\x82\xac")));
+
+    // lead bytes whose continuations are missing and a stray continuation byte, put in
+    // place of the type, a property's name and a string value
+    for (const auto* bad : { "x\xe2\x82", "\x80xy", "\xf0\x9fx" })
+    {
+        for (const auto* at : { "PAR", "idd", "vvv" })
+        {
+            auto bytes = treeBytes ("vvv");
+            auto* data = static_cast<char*> (bytes.getData());
+            auto* found = std::search (data, data + bytes.getSize(), at, at + 3);
+            ASSERT_NE (found, data + bytes.getSize());
+            std::memcpy (found, bad, 3);
+            EXPECT_FALSE (isRead (bytes)) << "in place of " << at;
+        }
+    }
 }
 
 TEST (CompleteTreeReader, RefusesDamagedCountsAndDeepNestingWithoutTrustingThem)

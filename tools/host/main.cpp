@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -24,7 +25,13 @@ int main (int argc, char* argv[])
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
+    {
+        // the framework's text functions read past the end of malformed UTF-8
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+            return fail ("argument " + std::to_string (i) + " is not UTF-8 text");
+
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     try
     {

@@ -43,7 +43,16 @@ namespace zavida
                 return true;
             }
 
-            /** A zero-terminated string; returns its length without the zero. */
+            /** Text the framework would take as UTF-8. Its string functions walk malformed
+                UTF-8 past the end of the text (a lead byte promises continuation bytes
+                that are not there), so text that is not well formed is refused. */
+            static bool isWellFormedText (const juce::uint8* start, size_t length) noexcept
+            {
+                return length <= static_cast<size_t> (std::numeric_limits<int>::max())
+                       && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), static_cast<int> (length));
+            }
+
+            /** A zero-terminated string of well-formed UTF-8; returns its length without the zero. */
             std::optional<size_t> string() noexcept
             {
                 const auto* start = bytes + position;
@@ -53,6 +62,10 @@ namespace zavida
                     return std::nullopt;
 
                 const auto length = static_cast<size_t> (zero - start);
+
+                if (! isWellFormedText (start, length))
+                    return std::nullopt;
+
                 position += length + 1;
                 return length;
             }
@@ -158,7 +171,7 @@ namespace zavida
                     case boolFalseMarker:  return numBytes == 1;
                     case doubleMarker:
                     case int64Marker:      return numBytes == 9 && skip (8);
-                    case stringMarker:
+                    case stringMarker:     return isWellFormedText (bytes + position, numBytes - 1) && skip (numBytes - 1);
                     case binaryMarker:     return skip (numBytes - 1);
 
                     case arrayMarker:
