@@ -3,18 +3,27 @@
 #   scripts/configure.sh                       the main tree: GCC, Release (build/ unless BUILD_DIR says otherwise)
 #   scripts/configure.sh --realtime-sanitizer  a second tree: clang 22 with the real-time sanitizer,
 #                                              Release with debug info (the main tree's folder + "-rtsan")
+#   scripts/configure.sh --address-sanitizer   clang 22 with the address and undefined-behaviour
+#                                              sanitizers and the fuzz targets (folder + "-asan")
+#   scripts/configure.sh --thread-sanitizer    clang 22 with the thread sanitizer (folder + "-tsan")
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh" >&2
 
-if [ "${1:-}" = "--realtime-sanitizer" ]; then
-  build_dir="$build_dir-rtsan"
+sanitized_tree() {
+  build_dir="$build_dir-$1"
   CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAZEDUV_REALTIME_SANITIZER=ON >&2
-else
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-fi
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-D$2=ON" >&2
+}
+
+case "${1:-}" in
+  --realtime-sanitizer) sanitized_tree rtsan DAZEDUV_REALTIME_SANITIZER ;;
+  --address-sanitizer)  sanitized_tree asan DAZEDUV_ADDRESS_SANITIZER ;;
+  --thread-sanitizer)   sanitized_tree tsan DAZEDUV_THREAD_SANITIZER ;;
+  "") cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2 ;;
+  *) echo "unknown option: $1" >&2; exit 2 ;;
+esac
 
 echo "$build_dir"

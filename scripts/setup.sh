@@ -11,8 +11,9 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   xvfb xauth xdotool
-  # the second build, with the real-time sanitizer, and its symbolizer for readable reports
-  clang-22 libclang-rt-22-dev llvm-22
+  # the builds with the real-time, address, undefined-behaviour and thread sanitizers, their
+  # symbolizer for readable reports, and the fuzzing engine
+  clang-22 libclang-rt-22-dev llvm-22 libfuzzer-22-dev
   # LV2: the standard tools and library the tests check the bundle with
   lilv-utils lv2-dev liblilv-dev sordi
   # the Debian package and its checks

@@ -36,19 +36,14 @@ bool ScopedAllocationCounter::countsHeapCalls() { return false; }
 
 #else
 
-// The test program's own malloc family, in front of the C library's. Everything in the
-// process calls these, the plug-in bundle loaded at run time included, and so does the
-// C++ library's operator new.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void* __libc_valloc (std::size_t);
-    void* __libc_pvalloc (std::size_t);
-    void __libc_free (void*);
-}
+#define DAZEDUV_SANITIZER_OWNS_MALLOC 0
+#if defined(__has_feature)
+  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    #undef DAZEDUV_SANITIZER_OWNS_MALLOC
+    #define DAZEDUV_SANITIZER_OWNS_MALLOC 1
+    #include <sanitizer/allocator_interface.h>
+  #endif
+#endif
 
 namespace
 {
@@ -133,6 +128,34 @@ namespace
     }
 }
 
+#if DAZEDUV_SANITIZER_OWNS_MALLOC
+
+// The address and thread sanitizers own malloc and its relatives (and operator new); their
+// allocator calls these hooks for every allocation and every release, in any library.
+namespace
+{
+    void countAllocation (const volatile void*, std::size_t) { count(); }
+    void countRelease (const volatile void* p) { if (p != nullptr) count(); }
+
+    [[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, countRelease) != 0;
+}
+
+#else
+
+// The test program's own malloc family, in front of the C library's. Everything in the
+// process calls these, the plug-in bundle loaded at run time included, and so does the
+// C++ library's operator new.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_valloc (std::size_t);
+    void* __libc_pvalloc (std::size_t);
+    void __libc_free (void*);
+}
+
 extern "C"
 {
     void* malloc (std::size_t size) { count(); return __libc_malloc (size); }
@@ -168,6 +191,8 @@ extern "C"
         return 0;
     }
 }
+
+#endif
 
 ScopedAllocationCounter::ScopedAllocationCounter (Options options)
 {

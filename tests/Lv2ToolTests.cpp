@@ -21,10 +21,16 @@ namespace
     {
         arguments.insert (0, "env");
         arguments.insert (1, "LV2_PATH=" + TestPaths::builtLv2Bundle().getParentDirectory().getFullPathName());
+       #ifdef DAZEDUV_SANITIZER_RUNTIME
+        // a bundle built with the sanitizers takes their runtime from the process that loads it;
+        // the leaks of a tool that is not ours are not looked for
+        arguments.insert (2, "LD_PRELOAD=" DAZEDUV_SANITIZER_RUNTIME);
+        arguments.insert (3, "ASAN_OPTIONS=detect_leaks=0");
+       #endif
         juce::ChildProcess process;
 
         if (! process.start (arguments))
-            return "could not start " + arguments[2];
+            return "could not start " + arguments.joinIntoString (" ");
 
         const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (60000);

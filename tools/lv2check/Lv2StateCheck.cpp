@@ -4,6 +4,8 @@
 // that they hold the same control values and render bit for bit the same.
 //   dazeduv-lv2-state-check BUNDLE.lv2/
 // Exit code 0 when every check holds; each failure is printed.
+#include <KeepLibraryLoaded.h>
+
 #include <lilv/lilv.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -244,6 +246,7 @@ int main (int argc, char** argv)
     }
 
     host.plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
+    lv2host::keepLibraryLoaded (host.plugin);
     host.options = { { LV2_OPTIONS_INSTANCE, 0, UridTable::map (&host.table, LV2_BUF_SIZE__maxBlockLength),
                        sizeof (int32_t), UridTable::map (&host.table, "http://lv2plug.in/ns/ext/atom#Int"), &host.maxBlock },
                      { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };

@@ -3,6 +3,8 @@
 // The least an LV2 host does, on the system's lilv and nothing of JUCE: load one bundle,
 // instantiate the plug-in with a URID map, options and a bounded block length, connect
 // every port to storage of its own at its default value, and run it.
+#include "KeepLibraryLoaded.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -50,6 +52,7 @@ namespace dazeduv::lv2host
             auto* uri = lilv_new_uri (world, pluginUri);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
             lilv_node_free (uri);
+            ::lv2host::keepLibraryLoaded (plugin);
 
             const auto intType = map.map (map.handle, LV2_ATOM__Int);
             options = { { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
