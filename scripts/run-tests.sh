@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, twice over: the main build, then the audio-thread
-# tests again in a build with the real-time sanitizer, where any heap call, lock, wait or
-# system call on the audio thread ends the test. Windows the tests open need a display:
-# without one, the suites run under a virtual X server.
+# Builds everything and runs every test, in three trees one after the other:
+#   the main build;
+#   the audio-thread tests with the real-time sanitizer, where any heap call, lock, wait or
+#   system call on the audio thread ends the test;
+#   every test with the address and undefined-behaviour sanitizers (and leak detection),
+#   and each fuzz target for a short fixed time.
+# (A fourth tree, with the thread sanitizer, is built and run by hand while the data
+# races it reports are being mended: scripts/run-thread-tests.sh.)
+# Any sanitizer report fails its test. Windows the tests open need a display: without
+# one, the suites run under a virtual X server. Each tree's time is printed at its end.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
 sanitizer_dir="$(bash "$root/scripts/configure.sh" --realtime-sanitizer)"
+address_dir="$(bash "$root/scripts/configure.sh" --address-sanitizer)"
+suppressions="$root/tests/sanitizers"
 
 with_display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -16,14 +24,25 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 
 status=0
-
-cmake --build "$build_dir"
-"${with_display[@]}" ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j2 || status=1
-
-cmake --build "$sanitizer_dir"
 symbolizer=/usr/lib/llvm-22/bin/llvm-symbolizer
-export RTSAN_OPTIONS="halt_on_error=true${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}"
-[ -x "$symbolizer" ] && export RTSAN_OPTIONS="$RTSAN_OPTIONS:external_symbolizer_path=$symbolizer"
-"${with_display[@]}" ctest --test-dir "$sanitizer_dir" --output-on-failure --timeout 600 -j2 || status=1
+symbolize=""
+[ -x "$symbolizer" ] && symbolize=":external_symbolizer_path=$symbolizer"
+
+run_tree() {
+  local name="$1" dir="$2" started=$SECONDS
+  cmake --build "$dir" || { status=1; return; }
+  "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 || status=1
+  echo "run-tests: $name tree built and tested in $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s"
+}
+
+run_tree main "$build_dir"
+
+RTSAN_OPTIONS="halt_on_error=true$symbolize${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}" \
+  run_tree real-time-sanitizer "$sanitizer_dir"
+
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=1$symbolize" \
+LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/undefined.supp$symbolize" \
+  run_tree address-sanitizer "$address_dir"
 
 exit $status
