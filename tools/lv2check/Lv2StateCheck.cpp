@@ -5,6 +5,7 @@
 //   dazeduv-lv2-state-check BUNDLE.lv2/
 // Exit code 0 when every check holds; each failure is printed.
 #include <KeepLibraryLoaded.h>
+#include <UridTable.h>
 
 #include <lilv/lilv.h>
 #include <lv2/buf-size/buf-size.h>
@@ -23,31 +24,10 @@
 
 namespace
 {
+    using dazeduv::lv2host::UridTable;
+
     constexpr double sampleRate = 48000.0;
     constexpr int32_t blockSize = 256;
-
-    struct UridTable
-    {
-        std::vector<std::string> uris;
-
-        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& table = *static_cast<UridTable*> (handle);
-
-            for (size_t i = 0; i < table.uris.size(); ++i)
-                if (table.uris[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-
-            table.uris.emplace_back (uri);
-            return static_cast<LV2_URID> (table.uris.size());
-        }
-
-        static const char* unmap (LV2_URID_Unmap_Handle handle, LV2_URID urid)
-        {
-            auto& table = *static_cast<UridTable*> (handle);
-            return urid >= 1 && urid <= table.uris.size() ? table.uris[urid - 1].c_str() : nullptr;
-        }
-    };
 
     struct Host
     {
@@ -246,7 +226,7 @@ int main (int argc, char** argv)
     }
 
     host.plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
-    lv2host::keepLibraryLoaded (host.plugin);
+    dazeduv::lv2host::keepLibraryLoaded (host.plugin);
     host.options = { { LV2_OPTIONS_INSTANCE, 0, UridTable::map (&host.table, LV2_BUF_SIZE__maxBlockLength),
                        sizeof (int32_t), UridTable::map (&host.table, "http://lv2plug.in/ns/ext/atom#Int"), &host.maxBlock },
                      { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };

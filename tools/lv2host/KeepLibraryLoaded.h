@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-namespace lv2host
+namespace dazeduv::lv2host
 {
     /** Keeps the plug-in's library, and the libraries it brought in, loaded until the
         process ends, as hosts keep a plug-in they have scanned. Memory those libraries

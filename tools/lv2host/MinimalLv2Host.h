@@ -4,6 +4,7 @@
 // instantiate the plug-in with a URID map, options and a bounded block length, connect
 // every port to storage of its own at its default value, and run it.
 #include "KeepLibraryLoaded.h"
+#include "UridTable.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -19,23 +20,6 @@
 
 namespace dazeduv::lv2host
 {
-    struct UridTable
-    {
-        std::vector<std::string> uris;
-
-        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& table = *static_cast<UridTable*> (handle);
-
-            for (size_t i = 0; i < table.uris.size(); ++i)
-                if (table.uris[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-
-            table.uris.emplace_back (uri);
-            return static_cast<LV2_URID> (table.uris.size());
-        }
-    };
-
     /** The world with the one bundle, the plug-in and the features every instance gets. */
     struct Host
     {
@@ -52,7 +36,7 @@ namespace dazeduv::lv2host
             auto* uri = lilv_new_uri (world, pluginUri);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
             lilv_node_free (uri);
-            ::lv2host::keepLibraryLoaded (plugin);
+            keepLibraryLoaded (plugin);
 
             const auto intType = map.map (map.handle, LV2_ATOM__Int);
             options = { { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
