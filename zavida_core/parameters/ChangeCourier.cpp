@@ -9,8 +9,31 @@ namespace zavida
 
     ChangeCourier::Client::~Client()
     {
+        stopDeliveries();
+    }
+
+    void ChangeCourier::Client::stopDeliveries()
+    {
+        if (stopped.exchange (true, std::memory_order_seq_cst))
+            return;
+
         courier->remove (*this);
         cancelPendingUpdate();
+
+        // a delivery that began before the flag was raised is waited for; one that begins
+        // after sees the flag and does nothing
+        while (delivering.load (std::memory_order_seq_cst))
+            std::this_thread::yield();
+    }
+
+    void ChangeCourier::Client::handleAsyncUpdate()
+    {
+        delivering.store (true, std::memory_order_seq_cst);
+
+        if (! stopped.load (std::memory_order_seq_cst))
+            deliver();
+
+        delivering.store (false, std::memory_order_seq_cst);
     }
 
     void ChangeCourier::Client::request() noexcept

@@ -13,12 +13,12 @@ namespace zavida
         glibc an atomic increment and, when the courier sleeps, a futex wake). The courier
         then waits a moment, so that a stream of changes (automation in every block) costs
         one delivery per moment rather than one per block, and triggers the asynchronous
-        update of every client whose flag is up; the client's handleAsyncUpdate() runs on
+        update of every client whose flag is up; the client's deliver() runs on
         the message thread. Nothing runs while nothing is requested. */
     class ChangeCourier
     {
     public:
-        class Client : public juce::AsyncUpdater
+        class Client : private juce::AsyncUpdater
         {
         public:
             Client();
@@ -27,9 +27,24 @@ namespace zavida
             /** Any thread; never blocks, never allocates. */
             void request() noexcept;
 
+        protected:
+            /** On the message thread, after one or more requests. */
+            virtual void deliver() = 0;
+
+            /** Ends deliveries for good: none starts after it returns, and one running on
+                the message thread has finished. A derived class calls it first thing in its
+                destructor, before the members a delivery reads are gone (hosts may destroy
+                an instance on a thread of their own while the plug-in's message thread is
+                delivering). */
+            void stopDeliveries();
+
         private:
             friend class ChangeCourier;
+            void handleAsyncUpdate() final;
+
             std::atomic<bool> requested { false };
+            std::atomic<bool> stopped { false };
+            std::atomic<bool> delivering { false };
             std::shared_ptr<ChangeCourier> courier;
         };
 

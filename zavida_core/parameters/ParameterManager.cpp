@@ -80,6 +80,8 @@ namespace zavida
 
     ParameterManager::~ParameterManager()
     {
+        stopDeliveries();
+
         if (valueTreeState != nullptr)
             valueTreeState->state.removeListener (this);
     }
@@ -355,7 +357,7 @@ namespace zavida
         request();
     }
 
-    void ParameterManager::handleAsyncUpdate()
+    void ParameterManager::deliver()
     {
         messageThreadId = juce::Thread::getCurrentThreadId();
 

@@ -117,7 +117,7 @@ namespace zavida
         /** Tells the listeners about changes made on threads that could not (the audio
             thread, a host's own thread), on the message thread, shortly after the courier
             was asked to. */
-        void handleAsyncUpdate() override;
+        void deliver() override;
         void stopTreeFlushTimer();
 
         std::atomic<bool> presetLoading { false };

@@ -145,14 +145,18 @@ namespace zavida
     // a copy and skips whoever has left in the meantime.
     void PresetManager::tellListUpdated()
     {
-        for (auto* listener : juce::Array<Listener*> (listeners))
+        const auto told = listeners;
+
+        for (auto* listener : told)
             if (listeners.contains (listener))
                 listener->presetListUpdated();
     }
 
     void PresetManager::tellLoaded (const std::optional<Preset>& preset)
     {
-        for (auto* listener : juce::Array<Listener*> (listeners))
+        const auto told = listeners;
+
+        for (auto* listener : told)
             if (listeners.contains (listener))
                 listener->presetLoaded (preset);
     }

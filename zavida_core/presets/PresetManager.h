@@ -108,7 +108,9 @@ namespace zavida
         juce::String presetExtension;
         juce::CriticalSection presetLock;
         std::map<juce::Uuid, Preset> presets;
-        juce::Array<Listener*> listeners; // in the order they were added
+        // in the order they were added; locked, since the host's thread adds listeners (a new
+        // instance's parts) while the plug-in's message thread may be telling them
+        juce::Array<Listener*, juce::CriticalSection> listeners;
         std::atomic<bool> shuttingDown { false };
         std::unique_ptr<PresetFolderWatcher::Registration> watcherRegistration;
         std::unique_ptr<juce::FileChooser> fileChooser;
