@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in three trees one after the other:
+# Builds everything and runs every test, in four trees one after the other:
 #   the main build;
 #   the audio-thread tests with the real-time sanitizer, where any heap call, lock, wait or
 #   system call on the audio thread ends the test;
 #   every test with the address and undefined-behaviour sanitizers (and leak detection),
-#   and each fuzz target for a short fixed time.
-# (A fourth tree, with the thread sanitizer, is built and run by hand while the data
-# races it reports are being mended: scripts/run-thread-tests.sh.)
+#   and each fuzz target for a short fixed time;
+#   the tests where threads meet with the thread sanitizer.
 # Any sanitizer report fails its test. Windows the tests open need a display: without
 # one, the suites run under a virtual X server. Each tree's time is printed at its end.
 set -euo pipefail
@@ -14,6 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
 sanitizer_dir="$(bash "$root/scripts/configure.sh" --realtime-sanitizer)"
 address_dir="$(bash "$root/scripts/configure.sh" --address-sanitizer)"
+thread_dir="$(bash "$root/scripts/configure.sh" --thread-sanitizer)"
 suppressions="$root/tests/sanitizers"
 
 with_display=()
@@ -44,5 +44,8 @@ ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect
 LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/undefined.supp$symbolize" \
   run_tree address-sanitizer "$address_dir"
+
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/threads.supp$symbolize" \
+  run_tree thread-sanitizer "$thread_dir"
 
 exit $status

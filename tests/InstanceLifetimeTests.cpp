@@ -15,7 +15,7 @@ TEST (InstanceLifetimes, InstancesCreatedPlayedAndDestroyedWhileAnotherPlays)
 
     AudioThreadDriver::Playback run;
     run.changingSizes = true;
-    run.numSamples = 96000;
+    run.numSamples = 480000; // long enough for several instances to pass even in the slowest build
     run.meanwhile = [&]
     {
         // a fresh instance with the longest tail (5 s), played for a while, then dropped with its
