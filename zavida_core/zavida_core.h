@@ -27,6 +27,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "realtime/Realtime.h"
+#include "realtime/SharedWhileHeld.h"
 #include "parameters/LfoData.h"
 #include "parameters/ParamData.h"
 #include "parameters/UpdateFifo.h"

@@ -1,5 +1,7 @@
 #include "BackgroundConvolutionPool.h"
 
+#include <zavida_core/realtime/SharedWhileHeld.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <pthread.h>
@@ -29,19 +31,10 @@ namespace
 
 std::shared_ptr<BackgroundConvolutionPool> BackgroundConvolutionPool::getShared()
 {
-    static std::mutex lock;
-    static std::weak_ptr<BackgroundConvolutionPool> current;
-
-    const std::lock_guard<std::mutex> guard (lock);
-    auto pool = current.lock();
-
-    if (pool == nullptr)
+    return zavida::SharedWhileHeld<BackgroundConvolutionPool>::get ([]
     {
-        pool = std::make_shared<BackgroundConvolutionPool> (workersForThisMachine());
-        current = pool;
-    }
-
-    return pool;
+        return std::make_shared<BackgroundConvolutionPool> (workersForThisMachine());
+    });
 }
 
 int BackgroundConvolutionPool::workersForThisMachine() noexcept

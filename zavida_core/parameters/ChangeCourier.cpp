@@ -44,19 +44,7 @@ namespace zavida
 
     std::shared_ptr<ChangeCourier> ChangeCourier::getShared()
     {
-        static std::mutex lock;
-        static std::weak_ptr<ChangeCourier> current;
-
-        const std::lock_guard<std::mutex> guard (lock);
-        auto courier = current.lock();
-
-        if (courier == nullptr)
-        {
-            courier = std::make_shared<ChangeCourier>();
-            current = courier;
-        }
-
-        return courier;
+        return SharedWhileHeld<ChangeCourier>::get ([] { return std::make_shared<ChangeCourier>(); });
     }
 
     ChangeCourier::ChangeCourier()

@@ -25,19 +25,7 @@ namespace zavida
 
     std::shared_ptr<PresetFolderWatcher> PresetFolderWatcher::getShared()
     {
-        static std::mutex sharedLock;
-        static std::weak_ptr<PresetFolderWatcher> current;
-
-        const std::lock_guard<std::mutex> guard (sharedLock);
-        auto watcher = current.lock();
-
-        if (watcher == nullptr)
-        {
-            watcher = std::make_shared<PresetFolderWatcher>();
-            current = watcher;
-        }
-
-        return watcher;
+        return SharedWhileHeld<PresetFolderWatcher>::get ([] { return std::make_shared<PresetFolderWatcher>(); });
     }
 
     PresetFolderWatcher::PresetFolderWatcher()
