@@ -1,4 +1,5 @@
 #include "../AllocationCounter.h"
+#include "DecayingNoise.h"
 
 #include <ConvWrapper.h>
 #include <Convolver.h>
@@ -16,17 +17,8 @@ namespace
 {
     using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
 
-    std::vector<float> decayingNoise (std::size_t length, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        std::vector<float> v (length);
-
-        for (std::size_t i = 0; i < length; ++i)
-            v[i] = noise (random) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (length));
-
-        return v;
-    }
+    // this file's signals decay a little faster than the convolution tests' own
+    constexpr float poolDecay = 3.0f;
 
     /** How a test's audio thread paces itself against the pool. */
     enum class Pace
@@ -104,8 +96,8 @@ TEST (BackgroundConvolutionPool, ResultsAreTheSameWhicheverThreadComputesThem)
     {
         // as on the audio thread and the workers
         const juce::ScopedNoDenormals noDenormals;
-        const auto ir = decayingNoise (60000, seed);
-        const auto input = decayingNoise (48000 + seed * 1000, seed + 100);
+        const auto ir = decayingNoise (60000, seed, poolDecay);
+        const auto input = decayingNoise (48000 + seed * 1000, seed + 100, poolDecay);
 
         fftconvolver::TwoStageFFTConvolver alone;
         ASSERT_TRUE (alone.init (partitioning, ir.data(), ir.size()));
@@ -127,8 +119,8 @@ TEST (BackgroundConvolutionPool, ResultsAreTheSameWhicheverThreadComputesThem)
 
 TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
 {
-    const auto ir = decayingNoise (48000, 7);
-    const auto input = decayingNoise (20000, 8);
+    const auto ir = decayingNoise (48000, 7, poolDecay);
+    const auto input = decayingNoise (20000, 8, poolDecay);
     const auto threadsBefore = workerContextSwitches().size();
 
     {
@@ -176,8 +168,8 @@ TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
 {
     auto pool = std::make_shared<BackgroundConvolutionPool> (1);
-    const auto ir = decayingNoise (400000, 9);
-    const auto input = decayingNoise (70000, 10);
+    const auto ir = decayingNoise (400000, 9, poolDecay);
+    const auto input = decayingNoise (70000, 10, poolDecay);
 
     for (int round = 0; round < 20; ++round)
     {
@@ -195,8 +187,8 @@ TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothi
 TEST (BackgroundConvolutionPool, PostingAndFinishingAllocateNothing)
 {
     auto pool = std::make_shared<BackgroundConvolutionPool> (1);
-    const auto ir = decayingNoise (100000, 11);
-    const auto input = decayingNoise (50000, 12);
+    const auto ir = decayingNoise (100000, 11, poolDecay);
+    const auto input = decayingNoise (50000, 12, poolDecay);
     ConvWrapper convolver (48000.0, pool);
     ASSERT_TRUE (convolver.load (Convolver::partitioningFor (ir.size()), ir.data(), ir.size()));
     std::vector<float> output (input.size());

@@ -1,3 +1,4 @@
+#include "DecayingNoise.h"
 #include "WorkerThreadConvolver.h"
 #include "../AllocationCounter.h"
 
@@ -18,18 +19,6 @@ using fftconvolver::Sample;
 
 namespace
 {
-    std::vector<Sample> decayingNoise (std::size_t len, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        std::vector<Sample> v (len);
-
-        // decays over the whole response, so late partitions still carry weight
-        for (std::size_t i = 0; i < len; ++i)
-            v[i] = noise (random) * std::exp (-2.0f * static_cast<float> (i) / static_cast<float> (len));
-
-        return v;
-    }
 
     /** Host block sizes; 0 stands for random sizes from 1 to 3000. */
     constexpr std::size_t randomBlocks = 0;
