@@ -54,7 +54,7 @@ namespace ParamTextFormats
     int reverbTailIndex (const juce::String& text)
     {
         auto position = text.getCharPointer();
-        const auto seconds = static_cast<float> (juce::CharacterFunctions::readDoubleValue (position));
+        const auto seconds = static_cast<float> (zavida::ParamData::readLeadingNumber (position));
         const auto index = 2.0f * seconds - 1.0f;
 
         // a typed "1e30s" or "nan" must not be converted to int as it is (undefined);

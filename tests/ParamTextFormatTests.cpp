@@ -1,6 +1,7 @@
 #include <ParamTextFormats.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 TEST (ParamTextFormats, ShowValuesAsTheProductWritesThem)
@@ -38,6 +39,13 @@ TEST (ParamTextFormats, ReadBackTextsAndTypedForms)
     EXPECT_FLOAT_EQ (ParamData::readNumber ("500"), 500.0f);
     EXPECT_FLOAT_EQ (ParamData::readNumber ("+3.0dB"), 3.0f);
     EXPECT_FLOAT_EQ (ParamData::readNumber ("30ms"), 30.0f);
+
+    // found by fuzzing: exponents of ten or more digits, which the framework's reader would
+    // add up past an int, read as infinity or zero, and the text after them stays the unit
+    EXPECT_FLOAT_EQ (ParamData::readNumber ("2e0000000000000001"), 20.0f);
+    EXPECT_FLOAT_EQ (ParamData::readNumber ("1e-99999999999dB"), 0.0f);
+    EXPECT_TRUE (std::isinf (ParamData::readNumber ("1e8888888888")));
+    EXPECT_TRUE (std::isinf (ParamData::readNumber ("1e8888888888 kHz")));
     EXPECT_FLOAT_EQ (ParamData::readNumber ("loud"), 0.0f);
 
     for (auto* on : { "On", "y", "YES", "true", "1", " on " })
@@ -55,6 +63,7 @@ TEST (ParamTextFormats, ReadBackTextsAndTypedForms)
         { "2.5s", 4 }, { "0.5", 0 }, { "0.5s", 0 }, { "1.0s", 1 }, { "5.0s", 9 }, { "7", 13 }, { "x", 0 },
         // found by fuzzing: numbers no int holds, read without undefined behaviour
         { "1e30s", std::numeric_limits<int>::max() }, { "-1e30s", 0 }, { "nan", 0 },
+        { "5e9999999999s", std::numeric_limits<int>::max() },
     };
 
     for (const auto& t : tails)

@@ -27,10 +27,53 @@ namespace zavida
         };
     }
 
+    double ParamData::readLeadingNumber (juce::CharPointer_UTF8& position)
+    {
+        // the number's own characters are ASCII, so bytes and characters agree up to its end
+        std::string copy (position.getAddress());
+        size_t i = 0;
+        const auto skipDigits = [&] { while (i < copy.size() && std::isdigit (static_cast<unsigned char> (copy[i]))) ++i; };
+
+        while (i < copy.size() && std::isspace (static_cast<unsigned char> (copy[i]))) ++i;
+        if (i < copy.size() && (copy[i] == '+' || copy[i] == '-')) ++i;
+        skipDigits();
+        if (i < copy.size() && copy[i] == '.') { ++i; skipDigits(); }
+
+        size_t removed = 0, cutAt = 0;
+
+        if (i < copy.size() && (copy[i] == 'e' || copy[i] == 'E'))
+        {
+            ++i;
+            if (i < copy.size() && (copy[i] == '+' || copy[i] == '-')) ++i;
+            while (i < copy.size() && copy[i] == '0') ++i;
+
+            const auto significant = i;
+            skipDigits();
+            constexpr size_t kept = 6;
+
+            if (i - significant > kept)
+            {
+                cutAt = significant + kept;
+                removed = i - cutAt;
+                copy.erase (cutAt, removed);
+            }
+        }
+
+        auto reading = juce::CharPointer_UTF8 (copy.c_str());
+        const auto value = juce::CharacterFunctions::readDoubleValue (reading);
+        auto consumed = static_cast<size_t> (reading.getAddress() - copy.c_str());
+
+        if (removed > 0 && consumed >= cutAt)
+            consumed += removed;
+
+        position = juce::CharPointer_UTF8 (position.getAddress() + consumed);
+        return value;
+    }
+
     float ParamData::readNumber (const juce::String& text)
     {
         auto position = text.getCharPointer();
-        const auto value = juce::CharacterFunctions::readDoubleValue (position);
+        const auto value = readLeadingNumber (position);
         const auto unit = juce::String (position).trimStart();
 
         if (unit.startsWithIgnoreCase ("k"))

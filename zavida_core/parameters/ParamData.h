@@ -58,6 +58,12 @@ namespace zavida
             letter case) multiplies by 1000, so every frequency text we show reads back. */
         static float readNumber (const juce::String& text);
 
+        /** The number at the start of the text, read as the framework reads numbers, with
+            position moved past it. The framework adds up an exponent's digits in an int,
+            which ten of them overflow (undefined); an exponent is read from its first six
+            significant digits, which already make the number infinite or zero. */
+        static double readLeadingNumber (juce::CharPointer_UTF8& position);
+
         /** Reads a switch text: "on", "y", "yes", "true" and non-zero numbers are on. */
         static bool readSwitch (const juce::String& text);
     };
