@@ -151,9 +151,21 @@ TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
             }
         }
 
-        // Nothing posted any more: the workers finish what they have, then sleep for good.
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        const auto settled = workerContextSwitches();
+        // Nothing posted any more: the workers finish what they have (slowly in the sanitizer
+        // builds: the first stillness of 200 ms is waited for), then sleep for good.
+        auto settled = workerContextSwitches();
+
+        for (int waited = 0; waited < 10000; waited += 200)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            const auto now = workerContextSwitches();
+
+            if (now == settled)
+                break;
+
+            settled = now;
+        }
+
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
         EXPECT_EQ (workerContextSwitches(), settled) << "an idle worker woke up";
     }
