@@ -46,6 +46,7 @@ TEST (ParamTextFormats, ReadBackTextsAndTypedForms)
     EXPECT_FLOAT_EQ (ParamData::readNumber ("1e-99999999999dB"), 0.0f);
     EXPECT_TRUE (std::isinf (ParamData::readNumber ("1e8888888888")));
     EXPECT_TRUE (std::isinf (ParamData::readNumber ("1e8888888888 kHz")));
+    EXPECT_EQ (ParamData::readNumber ("NAN"), 0.0f); // found by fuzzing: no NaN reaches a host
     EXPECT_FLOAT_EQ (ParamData::readNumber ("loud"), 0.0f);
 
     for (auto* on : { "On", "y", "YES", "true", "1", " on " })

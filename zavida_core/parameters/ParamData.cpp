@@ -73,7 +73,11 @@ namespace zavida
     float ParamData::readNumber (const juce::String& text)
     {
         auto position = text.getCharPointer();
-        const auto value = readLeadingNumber (position);
+        auto value = readLeadingNumber (position);
+
+        // the framework reads "nan" as a number; a host would be handed a value that is none
+        if (std::isnan (value))
+            value = 0.0;
         const auto unit = juce::String (position).trimStart();
 
         if (unit.startsWithIgnoreCase ("k"))
