@@ -419,9 +419,10 @@ TEST (CompleteTreeReader, RefusesTextThatIsNotUtf8)
 
     EXPECT_TRUE (isRead (treeBytes ("caf\xc3\xa9 \xe2\x82\xac")));
 
-    // lead bytes whose continuations are missing and a stray continuation byte, put in
-    // place of the type, a property's name and a string value
-    for (const auto* bad : { "x\xe2\x82", "\x80xy", "\xf0\x9fx" })
+    // lead bytes whose continuations are missing, a stray continuation byte and over-long
+    // forms (which the framework's copies write past their end), put in place of the type,
+    // a property's name and a string value
+    for (const auto* bad : { "x\xe2\x82", "\x80xy", "\xf0\x9fx", "\xc0\xafx", "\xe0\x83\x83" })
     {
         for (const auto* at : { "PAR", "idd", "vvv" })
         {

@@ -34,6 +34,7 @@
 #include "parameters/ChangeCourier.h"
 #include "parameters/ParameterManager.h"
 #include "processor/ZavidaPluginProcessor.h"
+#include "state/WellFormedUtf8.h"
 #include "state/CompleteTreeReader.h"
 #include "presets/PresetDataFlags.h"
 #include "presets/BinaryPreset.h"

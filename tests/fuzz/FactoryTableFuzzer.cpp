@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // the generator refuses a table that is not UTF-8 before it reads any line
     const auto* bytes = reinterpret_cast<const char*> (data);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
+    if (! zavida::isWellFormedUtf8 (bytes, size))
         return 0;
 
     juce::StringArray lines;

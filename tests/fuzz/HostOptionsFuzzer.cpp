@@ -2,6 +2,8 @@
 #include <HostError.h>
 #include <HostOptions.h>
 
+#include <zavida_core/state/WellFormedUtf8.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // the tool refuses arguments that are not UTF-8 before it reads any
     const auto* bytes = reinterpret_cast<const char*> (data);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
+    if (! zavida::isWellFormedUtf8 (bytes, size))
         return 0;
 
     juce::StringArray arguments;

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto* bytes = reinterpret_cast<const char*> (data + 1);
     const auto length = static_cast<int> (size - 1);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (! zavida::isWellFormedUtf8 (bytes, static_cast<size_t> (length)))
         return 0;
 
     const auto text = juce::String::fromUTF8 (bytes, length);

@@ -5,7 +5,9 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
-#include <limits>
+#include <cstring>
+
+#include <zavida_core/state/WellFormedUtf8.h>
 
 namespace
 {
@@ -27,7 +29,7 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
     {
         // the framework's text functions read past the end of malformed UTF-8
-        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+        if (! zavida::isWellFormedUtf8 (argv[i], std::strlen (argv[i])))
             return fail ("argument " + std::to_string (i) + " is not UTF-8 text");
 
         arguments.add (juce::String::fromUTF8 (argv[i]));

@@ -260,7 +260,7 @@ const zavida::ParamData* Declarations::find (const juce::String& id) const
         file.loadFileAsData (bytes);
 
         // the framework's text functions read past the end of malformed UTF-8
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())))
+        if (! zavida::isWellFormedUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize()))
             throw TableError ("the table is not UTF-8 text");
 
         juce::StringArray lines;

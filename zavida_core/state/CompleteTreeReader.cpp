@@ -48,8 +48,7 @@ namespace zavida
                 that are not there), so text that is not well formed is refused. */
             static bool isWellFormedText (const juce::uint8* start, size_t length) noexcept
             {
-                return length <= static_cast<size_t> (std::numeric_limits<int>::max())
-                       && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), static_cast<int> (length));
+                return isWellFormedUtf8 (reinterpret_cast<const char*> (start), length);
             }
 
             /** A zero-terminated string of well-formed UTF-8; returns its length without the zero. */
