@@ -176,6 +176,25 @@ namespace zavida
                                std::memory_order_relaxed);
     }
 
+    void Effect::followSong (const std::optional<TransportFollower::Song>& song) noexcept
+    {
+        if (! song.has_value())
+        {
+            flavourModule.vibrato.runFree();
+            return;
+        }
+
+        if (song->jumped)
+        {
+            flavourModule.delay.restartOverSilence();
+            thickenModule.spreader.restartOverSilence();
+            thickenModule.smear.convolver.lineUpWithNewStream();
+            flavourModule.reverb.lineUpWithNewStream();
+        }
+
+        flavourModule.vibrato.followSong (song->samplePosition, song->jumped);
+    }
+
     bool Effect::isAtRest() const noexcept
     {
         const auto& control = controlModule;

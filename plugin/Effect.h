@@ -4,6 +4,7 @@
 #include "dsp/FlavourModule.h"
 #include "dsp/SafetyLimiter.h"
 #include "dsp/ThickenModule.h"
+#include "TransportFollower.h"
 
 namespace zavida
 {
@@ -42,6 +43,12 @@ namespace zavida
         int getMaximumLatencySamples() const noexcept;
 
         void postProcessBuffer (juce::AudioBuffer<float>& buffer) override;
+
+        /** Before each block: where the host's song is, or nothing while it is not playing.
+            What moves by itself follows the song while it plays (the vibrato's sweep), so
+            that a passage sounds the same each time; a song that starts or jumps over a
+            silent delay starts the echoes as a new instance does. */
+        void followSong (const std::optional<TransportFollower::Song>& song) noexcept;
 
         // For a chain that sleeps through silence (ChainSleep), on the audio thread.
 

@@ -156,6 +156,7 @@ namespace zavida
         effect.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlock), static_cast<juce::uint32> (juce::jmax (1, numChannels)) });
         bypassDelay.prepare (juce::jmax (1, numChannels), effect.getMaximumLatencySamples());
         chainSleep.prepare (sampleRate);
+        transportFollower.prepare (sampleRate);
         latencyFollower->follow();
         prepared = true;
     }
@@ -181,29 +182,29 @@ namespace zavida
         if (! prepared)
             return;
 
-        followHostTempo();
+        followHost (numSamples);
         processChain (buffer, parametersChanged);
     }
 
-    void ZavidaAudioProcessor::followHostTempo()
+    void ZavidaAudioProcessor::followHost (int numSamples)
     {
-        auto* hostPlayHead = getPlayHead();
+        juce::Optional<juce::AudioPlayHead::PositionInfo> position;
 
-        if (hostPlayHead == nullptr)
-            return;
+        if (auto* hostPlayHead = getPlayHead())
+            position = hostPlayHead->getPosition();
 
-        const auto position = hostPlayHead->getPosition();
+        if (position.hasValue())
+        {
+            auto& delay = effect.flavourModule.delay;
 
-        if (! position.hasValue())
-            return;
+            if (const auto bpm = position->getBpm())
+                delay.setBpm (static_cast<float> (*bpm));
 
-        auto& delay = effect.flavourModule.delay;
+            delay.setSyncTime (delay.getSyncTime (SyncedDelay::left), SyncedDelay::left);
+            delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
+        }
 
-        if (const auto bpm = position->getBpm())
-            delay.setBpm (static_cast<float> (*bpm));
-
-        delay.setSyncTime (delay.getSyncTime (SyncedDelay::left), SyncedDelay::left);
-        delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
+        effect.followSong (transportFollower.follow (position, numSamples));
     }
 
     void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged)

@@ -73,7 +73,8 @@ namespace zavida
     private:
         void initCoreParams (juce::Array<ParamData>& list);
         void processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged);
-        void followHostTempo();
+        /** The host's tempo and song position for the block about to be processed. */
+        void followHost (int numSamples);
         void initPluginParams (juce::Array<ParamData>& list);
 
         ParamData corePowerParam;
@@ -96,6 +97,7 @@ namespace zavida
         std::unique_ptr<PresetManager> presetManager;
         Effect effect { *this };
         ChainSleep chainSleep { effect };
+        TransportFollower transportFollower;
         std::unique_ptr<ReverbTailFollower> reverbTailFollower;
         std::unique_ptr<LatencyFollower> latencyFollower;
         MeterReadout meterReadout { *this };

@@ -66,6 +66,7 @@ void Convolver::initialize (const juce::dsp::ProcessSpec& spec)
     preparedRate = spec.sampleRate;
     streamPosition = 0;
     quietSamples = 0;
+    silentSamples = 0; // a response in place may still hold what it heard before
 }
 
 void Convolver::preProcessBuffer (juce::AudioBuffer<float>& buffer)
@@ -142,8 +143,9 @@ void Convolver::swapInIncoming (std::uint64_t alignTo)
             if (convolver->getPeriod() > 0)
                 convolver->skipSilence (static_cast<size_t> (alignTo % convolver->getPeriod()));
 
-    // lined up with the stream, sleep included
+    // lined up with the stream, sleep included; new convolvers have heard nothing
     skippedWhileAsleep = 0;
+    silentSamples = std::uint64_t { 1 } << 48;
 
     // Loads are serialised and each frees what was retired before it, so at most two sets
     // wait here; one that finds no room waits in the audio thread's own hand until there is.
@@ -194,6 +196,7 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
     }
 
     quietSamples = loudest > quietLevel ? 0 : quietSamples + static_cast<std::uint64_t> (numSamples);
+    silentSamples = loudest > 0.0f ? 0 : juce::jmin (silentSamples + static_cast<std::uint64_t> (numSamples), std::uint64_t { 1 } << 48);
 
     if (active == nullptr)
         return;
@@ -210,6 +213,28 @@ void Convolver::advanceWhileAsleep (int numSamples) noexcept
 
     streamPosition += static_cast<std::uint64_t> (numSamples);
     skippedWhileAsleep += static_cast<std::uint64_t> (numSamples);
+    silentSamples = juce::jmin (silentSamples + static_cast<std::uint64_t> (numSamples), std::uint64_t { 1 } << 48);
+}
+
+void Convolver::lineUpWithNewStream() noexcept
+{
+    if (active == nullptr || hasResponsePending())
+        return;
+
+    std::uint64_t period = 0;
+
+    for (auto& convolver : active->channels)
+        if (convolver != nullptr)
+            period = juce::jmax (period, static_cast<std::uint64_t> (convolver->getPeriod()));
+
+    if (period == 0 || silentSamples < active->length + period)
+        return;
+
+    // every stage's blocks start where the longest's do: at a multiple of the period, as
+    // in a new block; the skip is made when the block next runs
+    const auto skip = (period - streamPosition % period) % period;
+    streamPosition += skip;
+    skippedWhileAsleep += skip;
 }
 
 void Convolver::catchUpWithTheStream() noexcept

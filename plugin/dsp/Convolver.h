@@ -44,6 +44,13 @@ public:
         with the stream as if the chain had not slept (the same rounding as computing). */
     void advanceWhileAsleep (int numSamples) noexcept;
 
+    /** When the block has heard nothing but exact silence for as long as its response and
+        partitions reach, every buffer of its convolvers holds zeros: their partitions are
+        then lined up with the stream as a new block's are, so that what follows comes out
+        as from a new block, to the last bit (a song started over silence sounds the same
+        however long the instance ran before). Otherwise nothing changes. */
+    void lineUpWithNewStream() noexcept;
+
     /** A response waits to be put in place: the block has work to do even on silence. */
     bool hasResponsePending() const noexcept { return swapArmed || incoming.load (std::memory_order_acquire) != nullptr; }
 
@@ -75,6 +82,7 @@ private:
     juce::AudioBuffer<float> inputCopy;
     std::uint64_t streamPosition = 0;
     std::uint64_t quietSamples = 0; // since the input was last above quietLevel
+    std::uint64_t silentSamples = 0; // since the input was last anything but zero
     std::uint64_t skippedWhileAsleep = 0; // the convolvers catch up when the block next runs
     double preparedRate = 48000.0;
     std::shared_ptr<const juce::AudioBuffer<float>> impulseResponse;

@@ -33,7 +33,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
     appliedDelaySamples.fill (std::numeric_limits<float>::quiet_NaN());
 
     maximumDelaySamples = { fourSeconds, fourSeconds };
-    quietSamples = 0;
+    quietSamples = alwaysQuiet; // new lines hold silence
 
     // the write path always runs two channels through the filter, even for a mono bus
     feedbackFilter.prepare ({ spec.sampleRate, spec.maximumBlockSize, juce::jmax (2u, spec.numChannels) });
@@ -196,7 +196,7 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
 
     // what the lines took in is the input and the echoes fed back, which are the output
     const auto loud = juce::jmax (loudestIn, buffer.getMagnitude (0, buffer.getNumSamples())) > quietLevel;
-    quietSamples = loud ? 0 : quietSamples + static_cast<std::uint64_t> (buffer.getNumSamples());
+    quietSamples = loud ? 0 : juce::jmin (alwaysQuiet, quietSamples + static_cast<std::uint64_t> (buffer.getNumSamples()));
 }
 
 bool SyncedDelay::isGliding() const noexcept
@@ -228,6 +228,25 @@ bool SyncedDelay::isAtRest() const noexcept
     return quietSamples >= static_cast<std::uint64_t> (std::ceil (longest)) + 8;
 }
 
+void SyncedDelay::restartOverSilence() noexcept
+{
+    // what a glide to the current times will read, besides what has been read
+    auto farthest = 0.0f;
+
+    for (size_t line = 0; line < 2; ++line)
+        farthest = juce::jmax (farthest, std::isnan (appliedDelaySamples[line]) ? 0.0f : appliedDelaySamples[line],
+                               syncedTimeMs[line] * static_cast<float> (0.001 * sampleRate));
+
+    if (quietSamples < static_cast<std::uint64_t> (std::ceil (farthest)) + 8)
+        return;
+
+    for (auto* smoother : { &timeSmootherLeft, &timeSmootherRight })
+        std::fill (smoother->state.begin(), smoother->state.end(), 0.0f);
+
+    // a prepared delay starts with its write path faded out, and fades it in at once
+    inputFade.setCurrentAndTargetValue (0.0f);
+}
+
 void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
 {
     if (! hasRunSinceCleared())
@@ -235,4 +254,5 @@ void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
 
     delayLeft.advanceBySilence (0, numSamples);
     delayRight.advanceBySilence (0, numSamples);
+    quietSamples = juce::jmin (alwaysQuiet, quietSamples + static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
 }

@@ -79,6 +79,12 @@ public:
         last block processed. */
     void advanceWhileAsleep (int numSamples) noexcept;
 
+    /** When the lines hold nothing that could be heard (nothing above quietLevel as far
+        back as they are read), the delay times glide in from nothing and the write path
+        fades in again, as in a new instance: a song started over silence sounds the same wherever and whenever it
+        starts. Otherwise the echoes ring on and nothing changes. */
+    void restartOverSilence() noexcept;
+
     /** A delay time or feedback on its way to a new value: work to do even on silence
         (unless the block has not run since its run flag was cleared). */
     bool isGliding() const noexcept;
@@ -115,5 +121,6 @@ private:
     std::array<int, 2> maximumDelaySamples { 0, 0 };
     std::array<float, 2> appliedDelaySamples { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
     double sampleRate = 48000.0;
-    std::uint64_t quietSamples = 0; // since the lines last took in or gave out more than quietLevel
+    static constexpr std::uint64_t alwaysQuiet = std::uint64_t { 1 } << 48;
+    std::uint64_t quietSamples = alwaysQuiet; // since the lines last took in or gave out more than quietLevel
 };

@@ -12,6 +12,7 @@ void StereoSpreader::initialize (const juce::dsp::ProcessSpec& spec)
     line.prepare (spec);
     line.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.05 * spec.sampleRate)));
     spreadSmoother.init (spec);
+    samplesSinceSound = longSilence;
 }
 
 void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
@@ -21,6 +22,12 @@ void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
                                      static_cast<float> (delayMs * sampleRate * 0.001));
 
     line.setDelay (delay);
+    auto sound = false;
+
+    for (int channel = 0; channel < numChannels && ! sound; ++channel)
+        sound = buffer.getMagnitude (channel, 0, buffer.getNumSamples()) > 0.0f;
+
+    samplesSinceSound = sound ? 0 : juce::jmin (longSilence, samplesSinceSound + static_cast<std::uint64_t> (buffer.getNumSamples()));
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

@@ -22,6 +22,14 @@ public:
                || std::all_of (spreadSmoother.state.begin(), spreadSmoother.state.end(), [this] (float a) { return a == spreadAmount; });
     }
 
+    /** When the line holds only silence, the spread glides in from nothing again, as in a
+        new instance (a song started over silence sounds the same wherever it starts). */
+    void restartOverSilence() noexcept
+    {
+        if (samplesSinceSound > static_cast<std::uint64_t> (line.getMaximumDelayInSamples()))
+            std::fill (spreadSmoother.state.begin(), spreadSmoother.state.end(), 0.0f);
+    }
+
     LinearDelay line;
     float delayMs = 7.5f;
     float spreadAmount = 0.0f;
@@ -29,5 +37,8 @@ public:
     float highCutHz = 20000.0f;
 
 private:
+    static constexpr std::uint64_t longSilence = std::uint64_t { 1 } << 48;
+
     double sampleRate = 48000.0;
+    std::uint64_t samplesSinceSound = longSilence; // since the line last took in anything but silence
 };

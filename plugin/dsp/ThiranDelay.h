@@ -67,6 +67,16 @@ public:
         void push (float sample) noexcept { ring.push (sample); }
         void setDelay (float newDelayInSamples) noexcept { parts = line.allpassSplit (newDelayInSamples); }
 
+        /** What a read at another delay gives now, interpolated linearly, leaving the line
+            and the allpass as they are: a second tap, for a crossfade. Before pop(). */
+        float peekLinear (float delayInSamples) const noexcept
+        {
+            const auto tap = line.split (delayInSamples);
+            float value1 = 0.0f, value2 = 0.0f;
+            ring.readPair (tap.whole, value1, value2);
+            return value1 + tap.fraction * (value2 - value1);
+        }
+
         float pop() noexcept
         {
             float value1 = 0.0f, value2 = 0.0f;

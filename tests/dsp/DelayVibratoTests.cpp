@@ -174,6 +174,89 @@ TEST (VibratoSplitter, SweepsZeroToSevenMillisecondsAtHalfAHertz)
         }
 }
 
+TEST (VibratoSplitter, FollowsTheSongPositionAndCrossfadesAJumpOverSound)
+{
+    constexpr double rate = 48000.0;
+    const auto sine = [] (int n) { return 0.5f * std::sin (static_cast<float> (juce::MathConstants<double>::twoPi * 200.0 * n / rate)); };
+
+    /** The vibrato after playing a sine for a while, from a song position. */
+    struct Case
+    {
+        juce::int64 songStart;
+        bool jumpsAtHalfTime; // to a far-off position, in the middle of the sine
+    };
+
+    const auto run = [&] (Case c, float& largestStep)
+    {
+        VibratoSplitter vibrato;
+        vibrato.prepare (spec (rate, 480, 2));
+        juce::AudioBuffer<float> block (2, 480);
+        std::vector<float> left;
+        auto song = c.songStart;
+
+        for (int b = 0; b < 100; ++b)
+        {
+            const auto jumped = b == 0 || (c.jumpsAtHalfTime && b == 50);
+
+            if (c.jumpsAtHalfTime && b == 50)
+                song += 31000;
+
+            vibrato.followSong (song, jumped);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                    block.setSample (ch, i, sine (b * 480 + i));
+
+            vibrato.process (block);
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
+            song += 480;
+        }
+
+        largestStep = 0.0f;
+
+        for (size_t i = 1000; i < left.size(); ++i)
+            largestStep = juce::jmax (largestStep, std::abs (left[i] - left[i - 1]));
+
+        return left;
+    };
+
+    float steadyStep = 0.0f, jumpStep = 0.0f, laterStep = 0.0f;
+    const auto steady = run ({ 0, false }, steadyStep);
+    const auto jumping = run ({ 0, true }, jumpStep);
+    const auto startedThere = run ({ 31000, false }, laterStep);
+
+    // a sine's own steps, at most a little more for the sweep's pitch change; a jump of
+    // the sweep without a crossfade would step by up to the whole amplitude
+    EXPECT_LT (jumpStep, 1.1f * steadyStep);
+
+    // the sweep follows the song: after the crossfade the jumped run sounds as one that
+    // was at that song position all along, to the last bit
+    for (size_t i = 50 * 480 + 960 + 400; i < steady.size(); ++i)
+        ASSERT_EQ (jumping[i], startedThere[i]) << "sample " << i;
+
+    // at song position 0 the sweep starts as the free-running one does; the two part only
+    // by the free one's rounding, which sums to 0.027 rad a minute (its rate is 0.007 %
+    // fast), so over the first tenth of a second they agree to far below anything heard
+    VibratoSplitter free;
+    free.prepare (spec (rate, 480, 2));
+    juce::AudioBuffer<float> block (2, 480);
+    auto largest = 0.0f;
+
+    for (int b = 0; b < 10; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 480; ++i)
+                block.setSample (ch, i, sine (b * 480 + i));
+
+        free.process (block);
+
+        for (int i = 0; i < 480; ++i)
+            largest = juce::jmax (largest, std::abs (block.getSample (0, i) - steady[static_cast<size_t> (b * 480 + i)]));
+    }
+
+    EXPECT_LT (largest, 1.0e-4f);
+}
+
 TEST (StereoSpreader, AddsTheEchoLeftAndTakesItRight)
 {
     StereoSpreader spreader;
