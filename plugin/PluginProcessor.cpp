@@ -43,7 +43,7 @@ namespace zavida
         addEmbeddedPresets (*presetManager);
         presetManager->setUserDirectory (getPresetUserDirectory());
         reverbTailFollower = std::make_unique<ReverbTailFollower> (parameterManager, *presetManager, effect.flavourModule);
-        latencyFollower = std::make_unique<LatencyFollower> (parameterManager, *this, effect);
+        latencyFollower = std::make_unique<LatencyFollower> (parameterManager, *this, effect, [this] { return mayBeOnAudioThread(); });
 
         // if the embedded preset cannot be read, the declared defaults stay
         presetManager->loadPreset (BinaryData::Default_Preset_zere, static_cast<size_t> (BinaryData::Default_Preset_zereSize));
@@ -146,6 +146,7 @@ namespace zavida
     void ZavidaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     {
         prepared = false;
+        audioThreadId.store (nullptr, std::memory_order_release); // a host may play on another thread now
         const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
         const auto maximumBlock = juce::jmax (1, samplesPerBlock);
 
@@ -163,9 +164,21 @@ namespace zavida
 
     void ZavidaAudioProcessor::releaseResources() {}
 
+    bool ZavidaAudioProcessor::mayBeOnAudioThread() const noexcept
+    {
+        // Before preparation no thread plays. Between preparation and the first block the
+        // host's audio thread is not known yet, so any thread may be it.
+        if (! prepared.load (std::memory_order_acquire))
+            return false;
+
+        const auto audioThread = audioThreadId.load (std::memory_order_acquire);
+        return audioThread == nullptr || audioThread == juce::Thread::getCurrentThreadId();
+    }
+
     void ZavidaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) ZAVIDA_NONBLOCKING
     {
         const juce::ScopedNoDenormals noDenormals;
+        audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
 
         const auto parametersChanged = parameterManager.processPendingChanges();
 
@@ -225,6 +238,7 @@ namespace zavida
     {
         // settings still change while bypassed; a bypassed block keeps the delay the host
         // was told, so nothing moves in time
+        audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
         parameterManager.processPendingChanges();
         bypassDelay.setDelay (effect.getLatencySamples());
         bypassDelay.process (buffer);
@@ -302,8 +316,10 @@ namespace zavida
         parameterManager.getValueTreeState()->replaceState (state);
         parameterManager.restoreLfoData();
 
-        // whichever thread the host restores from, the session's tail is in place on return
+        // whichever thread the host restores from, the session's tail is in place on return,
+        // and the host is told the session's delay before it prepares the instance
         reverbTailFollower->follow();
+        latencyFollower->follow();
     }
 
     bool ZavidaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -73,6 +73,8 @@ namespace zavida
     private:
         void initCoreParams (juce::Array<ParamData>& list);
         void processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged);
+        bool mayBeOnAudioThread() const noexcept;
+
         /** The host's tempo and song position for the block about to be processed. */
         void followHost (int numSamples);
         void initPluginParams (juce::Array<ParamData>& list);
@@ -104,6 +106,7 @@ namespace zavida
 
         // set once prepareToPlay has returned
         std::atomic<bool> prepared { false };
+        std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr }; // the thread the last block came on
 
         // what a bypassed block goes through: the chain's delay, nothing else
         DryPathDelay bypassDelay;

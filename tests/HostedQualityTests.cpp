@@ -266,3 +266,28 @@ TEST (HostedQuality, AliasesOfTheWholeControlModuleAtFullDrive)
             }
         }
 }
+
+TEST (HostedQuality, TheLatencyIsKnownFromActivationBeforeTheFirstBlock)
+{
+    // a host that sets the quality, or restores a session at it, before it activates an
+    // instance asks for the delay right after activating: before any block
+    for (const auto* quality : { "High", "Ultra" })
+    {
+        SCOPED_TRACE (quality);
+        hostedtest::Hosted set { hostedtest::load() };
+        ASSERT_NE (set.plugin, nullptr);
+        setParameterFromText (*set, "quality", quality);
+        hostedtest::deliverPendingHostMessages(); // JUCE's host hands the value to the controller from its message loop
+        set->prepareToPlay (48000.0, 512);
+        const auto expected = set->getLatencySamples();
+        EXPECT_GT (expected, 0);
+
+        hostedtest::Hosted restored { hostedtest::load() };
+        hostedtest::restore (*restored, hostedtest::hostStateOf (*set));
+        restored->prepareToPlay (48000.0, 512);
+        EXPECT_EQ (restored->getLatencySamples(), expected);
+
+        set->releaseResources();
+        restored->releaseResources();
+    }
+}

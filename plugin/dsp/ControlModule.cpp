@@ -73,7 +73,7 @@ int ControlModule::getLatencySamples (int quality) const noexcept
 {
     const auto drive = distortion.getLatencySamples (quality);
     return quality > DazeduvDistortion::normal && quality < DazeduvDistortion::numQualities
-               ? drive + chopStage.getLatencySamples() : drive;
+               ? drive + Oversampler::latencyFor (chopOversampling, {}) : drive;
 }
 
 void ControlModule::initialize (const juce::dsp::ProcessSpec& spec)

@@ -69,8 +69,9 @@ int DazeduvDistortion::getLatencySamples (int qualityToAsk) const noexcept
     if (qualityToAsk <= normal || qualityToAsk >= numQualities)
         return 0;
 
-    const auto& stages = oversampledStages[static_cast<size_t> (qualityToAsk - 1)];
-    return stages.drive.getLatencySamples() + stages.tone.getLatencySamples();
+    // what the stages have once prepared, known before any preparation
+    return Oversampler::latencyFor (driveOversampling (qualityToAsk), driveDesign)
+           + Oversampler::latencyFor (toneOversampling, toneDesign);
 }
 
 void DazeduvDistortion::setToneSplitFrequency (float hz)

@@ -55,17 +55,22 @@ namespace
     }
 }
 
-void Oversampler::prepare (int newFactor, Design design, int numChannels, int maximumBlockSize, bool processingDelaysHalfASample)
+int Oversampler::latencyFor (int stageFactor, Design design) noexcept
 {
-    factor = juce::jmax (1, newFactor);
-
     // The length a Kaiser window needs for the transition band and stopband, in high-rate
     // taps; then the whole base-rate delay that covers it. The up filter's delay, the
     // processing's and the down filter's add up to (latency + 1) * factor - 1 high-rate
     // samples, the down filter reading up to the last high-rate sample of each base one.
-    const auto transition = juce::MathConstants<double>::twoPi * (design.stopEdge - design.passEdge) / factor;
+    stageFactor = juce::jmax (1, stageFactor);
+    const auto transition = juce::MathConstants<double>::twoPi * (design.stopEdge - design.passEdge) / stageFactor;
     const auto needed = static_cast<int> (std::ceil ((design.stopbandDb - 7.95) / (2.285 * transition))) + 1;
-    latency = juce::jmax (0, (needed + factor - 1) / factor - 1);
+    return juce::jmax (0, (needed + stageFactor - 1) / stageFactor - 1);
+}
+
+void Oversampler::prepare (int newFactor, Design design, int numChannels, int maximumBlockSize, bool processingDelaysHalfASample)
+{
+    factor = juce::jmax (1, newFactor);
+    latency = latencyFor (factor, design);
 
     const auto sum = 2 * (latency + 1) * factor - (processingDelaysHalfASample ? 1 : 0);
     const auto upLength = (latency + 1) * factor;

@@ -25,6 +25,10 @@ public:
     };
 
     void prepare (int factor, Design design, int numChannels, int maximumBlockSize, bool processingDelaysHalfASample);
+
+    /** The delay a stage of this factor and design has once prepared, known before: a host
+        is told it before any preparation. */
+    static int latencyFor (int factor, Design design) noexcept;
     void reset() noexcept;
 
     int getFactor() const noexcept { return factor; }
