@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
 
-cmake --build "$build_dir" --target Dazeduv_VST3 Dazeduv_LV2 Dazeduv_Standalone dazeduv-host >&2
+cmake --build "$build_dir" --target Dazeduv_VST3 Dazeduv_LV2 Dazeduv_Standalone dazeduv-host dazeduv_host_presets >&2
 
 staging="$build_dir/package"
 rm -rf "$staging"

@@ -130,13 +130,34 @@ TEST (Lv2Tools, Lv2infoListsEveryControlWithItsRangeAndDefault)
     }
 }
 
+TEST (Lv2Tools, Lv2infoListsEveryPresetOfThePluginsBrowser)
+{
+    const auto output = runWithBundleOnPath ({ "lv2info", pluginUri });
+    const auto listed = output.fromFirstOccurrenceOf ("Presets:", false, false).upToFirstOccurrenceOf ("Port 0:", false, false);
+    zavida::ZavidaAudioProcessor reference;
+    int count = 0;
+
+    for (const auto& preset : reference.getPresetManager().getAllPresets())
+    {
+        if (! std::holds_alternative<zavida::BinaryPreset> (preset.source))
+            continue;
+
+        ++count;
+        EXPECT_TRUE ([&] { auto lines = juce::StringArray::fromLines (listed); lines.trim(); return lines; }().contains (preset.name)) << preset.name << "\n" << output;
+    }
+
+    EXPECT_EQ (count, 19);
+    EXPECT_EQ (juce::StringArray::fromLines (listed.trim()).size(), count) << listed;
+}
+
 TEST (Lv2Tools, Lv2validateFindsNoErrorInTheTurtleFiles)
 {
     const auto bundle = TestPaths::builtLv2Bundle();
     int exitCode = -1;
     const auto output = runWithBundleOnPath ({ "lv2_validate", bundle.getChildFile ("manifest.ttl").getFullPathName(),
                                                bundle.getChildFile ("dsp.ttl").getFullPathName(),
-                                               bundle.getChildFile ("ui.ttl").getFullPathName() }, &exitCode);
+                                               bundle.getChildFile ("ui.ttl").getFullPathName(),
+                                               bundle.getChildFile ("presets.ttl").getFullPathName() }, &exitCode);
     EXPECT_EQ (exitCode, 0) << output;
     EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
 }

@@ -10,6 +10,9 @@ install(DIRECTORY "${dazeduv_artefacts}/VST3/Dazeduv.vst3" DESTINATION lib/vst3 
         USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${dazeduv_artefacts}/LV2/Dazeduv.lv2" DESTINATION lib/lv2 COMPONENT plugin
         USE_SOURCE_PERMISSIONS)
+# the factory presets where VST3 hosts look for a plug-in's presets (the LV2 bundle lists its own)
+install(DIRECTORY "${CMAKE_BINARY_DIR}/host-presets/vst3/" DESTINATION share/vst3/presets/Vadorud/Dazeduv COMPONENT plugin
+        FILES_MATCHING PATTERN "*.vstpreset")
 install(PROGRAMS "${dazeduv_artefacts}/Standalone/Dazeduv" DESTINATION bin RENAME dazeduv COMPONENT plugin)
 install(FILES "${dazeduv_packaging}/dazeduv.desktop" DESTINATION share/applications COMPONENT plugin)
 install(FILES "${dazeduv_packaging}/dazeduv.png" DESTINATION share/icons/hicolor/256x256/apps COMPONENT plugin)
