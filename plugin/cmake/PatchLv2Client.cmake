@@ -10,7 +10,9 @@
 # - an unconnected output sequence (an optional port) is written through a null pointer;
 # - the bypass parameter is set, and every listener told, in every block;
 # - a one-program processor is offered to hosts as a preset that does nothing;
-# - the maintainer's mailbox is written as an empty address, which resolves to the file.
+# - the maintainer's mailbox is written as an empty address, which resolves to the file;
+# - a time position without some key (a bar, a time signature) is read through a null
+#   pointer.
 # The client source is copied into the build tree at configure time and patched; the
 # LV2 format target compiles the copy. JUCE's own files are never changed or committed.
 # If the upstream text changes, the patch no longer applies and configuring stops.
