@@ -120,10 +120,16 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
     Window window;
     Counted<zedavez::MonoMeter> meter (processor, 0);
     Counted<zedavez::GainReductionMeter> dot (processor, 0);
+
+    // draws only when the display exposes the window (which redraws everything there):
+    // on a loaded machine that can still come while the frames are counted
+    Counted<juce::Component> bystander;
     window.addAndMakeVisible (meter);
     window.addAndMakeVisible (dot);
+    window.addAndMakeVisible (bystander);
     meter.setBounds (0, 0, 3, 267);
     dot.setBounds (10, 0, 6, 6);
+    bystander.setBounds (100, 300, 20, 20);
     window.addToDesktop (0);
     window.setVisible (true);
     ASSERT_NE (window.getPeer(), nullptr);
@@ -147,9 +153,10 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
     const auto frameDrawsNothing = [&] (double frameMs = FrameClock::frameIntervalMs)
     {
         const auto before = meter.paints + dot.paints;
+        const auto exposures = bystander.paints;
         manual.clock->advance (frameMs);
         pumpMessages (60);
-        return meter.paints + dot.paints == before;
+        return meter.paints + dot.paints == before || bystander.paints != exposures;
     };
 
     for (int frame = 0; frame < 3; ++frame)
@@ -159,6 +166,7 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
     processor.peak = 0.5f;
     const auto u = normalised (0.5f);
     const auto dotPaints = dot.paints;
+    const auto exposures = bystander.paints;
     ASSERT_TRUE (frameDraws (meter.paints));
     EXPECT_NEAR (meter.getDisplayedLevel(), u * 29.0f / 30.0f, 1e-5f);
     processor.peak = 0.0f;
@@ -169,7 +177,10 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
         EXPECT_NEAR (meter.getDisplayedLevel(), u * static_cast<float> (30 - frame) / 30.0f, 1e-4f) << frame;
     }
 
-    EXPECT_EQ (dot.paints, dotPaints);
+    if (bystander.paints == exposures)
+    {
+        EXPECT_EQ (dot.paints, dotPaints);
+    }
 
     // on the floor with the marker held: nothing changes until the hold's end clears it,
     // 2000 ms after the frame that drew the jump
