@@ -67,42 +67,6 @@ namespace dazeduv::host
             return uris;
         }
 
-        /** Where JUCE's LV2 host looks before any folder it is given, in its order. */
-        juce::Array<juce::File> defaultLv2Folders()
-        {
-            juce::Array<juce::File> folders;
-            const auto standard = juce::LV2PluginFormat().getDefaultLocationsToSearch();
-
-            for (int i = 0; i < standard.getNumPaths(); ++i)
-                folders.add (standard[i]);
-
-            return folders;
-        }
-
-        /** An LV2 host loads the first bundle it finds that declares a plug-in's URI and
-            ignores any later one. The bundle that a host would take instead of the one
-            asked for, if any. */
-        juce::File bundleThatWouldBeLoadedInstead (const juce::File& bundle, const juce::String& uri)
-        {
-            const auto wanted = bundle.getLinkedTarget();
-
-            for (const auto& folder : defaultLv2Folders())
-            {
-                for (const auto& candidate : folder.findChildFiles (juce::File::findDirectories, false, "*.lv2"))
-                {
-                    if (candidate.getLinkedTarget() == wanted)
-                        return {};
-
-                    const auto manifest = candidate.getChildFile ("manifest.ttl").loadFileAsString();
-
-                    if (manifest.contains ("<" + uri + ">"))
-                        return candidate;
-                }
-            }
-
-            return {};
-        }
-
         std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::File& bundle, juce::String& error)
         {
             const auto path = bundle.getFullPathName();
@@ -127,13 +91,8 @@ namespace dazeduv::host
                 return nullptr;
             }
 
-            if (const auto other = bundleThatWouldBeLoadedInstead (bundle, uris[0]); other != juce::File())
-            {
-                error = other.getFullPathName() + " declares the same plug-in (" + uris[0] + ") and LV2 hosts load it first; "
-                        "remove it to host " + path;
-                return nullptr;
-            }
-
+            // the host looks only where it is told (a mend of the framework's LV2 host), so
+            // copies installed elsewhere do not stand in for the bundle asked for
             juce::LV2PluginFormat format;
             format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
             return createOnlyPlugin (format, uris[0], path, error);
