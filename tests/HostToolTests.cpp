@@ -3,6 +3,7 @@
 #include "TemporaryHome.h"
 #include "TestPaths.h"
 
+#include <Levels.h>
 #include <ParameterIds.h>
 #include <PluginLoader.h>
 #include <PluginProcessor.h>
@@ -91,6 +92,7 @@ TEST (HostTool, ListsEveryParameterAsJsonWithWhatSetTakes)
         const auto listing = juce::JSON::parse (run.output);
         ASSERT_TRUE (listing.isObject()) << run.output;
         EXPECT_EQ (listing["manufacturer"].toString(), "Vadorud");
+        EXPECT_EQ (listing["version"].toString(), "1.0.0") << "the LV2 bundle's from its description's doap:release";
 
         juce::String error;
         const auto plugin = loadPlugin (bundle, error);
@@ -217,4 +219,42 @@ TEST (HostTool, PlotsTheRenderAtTheSizeAskedForInEitherFormat)
         else
             EXPECT_LT (pixelsNear (image, duck), 60) << c.bundle.getFileName();
     }
+}
+
+TEST (HostTool, HostsTheBundleItIsGivenWhateverCopiesAreInstalled)
+{
+    // the main command's copies in the home folder, where hosts look first, made
+    // unloadable: a host that took one of them for the bundle asked for would fail
+    const auto home = TemporaryHome::current();
+
+    for (const auto& [bundle, folder] : { std::pair { TestPaths::builtLv2Bundle(), ".lv2" }, std::pair { TestPaths::builtBundle(), ".vst3" } })
+    {
+        const auto copy = home.getChildFile (folder).getChildFile (bundle.getFileName());
+        ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+
+        for (const auto& library : copy.findChildFiles (juce::File::findFiles, true, "*.so"))
+            ASSERT_TRUE (library.replaceWithText ("not a library"));
+    }
+
+    for (const auto& bundle : { TestPaths::builtBundle(), TestPaths::builtLv2Bundle() })
+    {
+        SCOPED_TRACE (bundle.getFileName());
+        juce::String error;
+        EXPECT_NE (loadPlugin (bundle, error), nullptr) << error;
+
+        const auto run = runTool ({ "--plugin", bundle.getFullPathName(), "--seconds", "0.2",
+                                    "--output", workFolder().getChildFile ("out.wav").getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0u) << run.output;
+    }
+}
+
+TEST (HostTool, LevelsBelowTheFloorReadAsSilence)
+{
+    const struct { float gain; const char* text; } cases[] {
+        { 0.5f, "-6.0" }, { 1.0f, "0.0" }, { std::pow (2.0f, -23.0f), "-138.5" },
+        { 1.0e-8f, "silence" }, { 7.7e-14f, "silence" }, { 0.0f, "silence" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (formatDecibels (c.gain), c.text) << c.gain;
 }

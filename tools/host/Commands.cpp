@@ -92,9 +92,15 @@ namespace dazeduv::host
 
             const char* names[] { "control", "thicken", "flavour", "output" };
 
+            const auto level = [] (float gain)
+            {
+                const auto text = formatDecibels (gain);
+                return text == "silence" ? text : text + " dBFS";
+            };
+
             for (int pair = 0; pair < 4; ++pair)
                 line (out, juce::String ("meter ") + names[pair],
-                      formatDecibels (meters->getPeakLevelLinear (2 * pair)) + " / " + formatDecibels (meters->getPeakLevelLinear (2 * pair + 1)) + " dBFS");
+                      level (meters->getPeakLevelLinear (2 * pair)) + " / " + level (meters->getPeakLevelLinear (2 * pair + 1)));
 
             line (out, "reduction", "chop " + juce::String (meters->getGainReductionDb (PluginMeters::controlReduction), 1) + " dB, duck "
                                         + juce::String (meters->getGainReductionDb (PluginMeters::duckReduction), 1) + " dB");

@@ -26,9 +26,11 @@ namespace dazeduv::host
 
     juce::String formatDecibels (float gain)
     {
-        if (gain <= 0.0f)
-            return "-inf";
+        const auto decibels = juce::Decibels::gainToDecibels (gain, -1000.0f);
 
-        return juce::String (juce::Decibels::gainToDecibels (gain, -1000.0f), 1);
+        if (decibels < silenceFloorDb)
+            return "silence";
+
+        return juce::String (decibels, 1);
     }
 }

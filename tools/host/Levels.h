@@ -15,6 +15,11 @@ namespace dazeduv::host
 
     std::vector<ChannelLevels> measureLevels (const juce::AudioBuffer<float>& buffer);
 
-    /** "-6.0" for a gain of 0.5, "-inf" for silence. */
+    /** Levels below this read as silence: it lies beneath the last bit of a 24-bit file
+        (-144.5 dBFS), and the window's meters show nothing below -60 dBFS already; what the
+        chain leaves below it (a reverb's last rounding, -260 dBFS) means nothing. */
+    constexpr float silenceFloorDb = -144.0f;
+
+    /** "-6.0" for a gain of 0.5, "silence" below silenceFloorDb. */
     juce::String formatDecibels (float gain);
 }
