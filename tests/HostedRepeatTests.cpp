@@ -7,6 +7,7 @@
 
 #include <DemoSignal.h>
 #include <ParameterIds.h>
+#include <SteadyPlayHead.h>
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,6 @@ using namespace dazeduv::host;
 namespace
 {
     constexpr double rate = 48000.0;
-
-    /** A transport the test moves: stopped, or playing on from a song position. */
-    class ScriptedPlayHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setIsPlaying (playing);
-            info.setTimeInSamples (position);
-            info.setTimeInSeconds (static_cast<double> (position) / rate);
-            info.setPpqPosition (static_cast<double> (position) / rate * bpm / 60.0);
-            info.setTimeSignature (TimeSignature {});
-            return info;
-        }
-
-        bool playing = false;
-        juce::int64 position = 0;
-        double bpm = 97.0;
-    };
 
     /** An instance prepared once and then fed block after block, as a session plays. */
     struct RunningInstance
@@ -61,7 +41,7 @@ namespace
         /** The transport stopped, silence in. */
         void idle (double seconds)
         {
-            playHead.playing = false;
+            playHead.setPlaying (false);
             juce::AudioBuffer<float> silence (2, static_cast<int> (seconds * rate));
             silence.clear();
             run (silence, { 500, 37, 256, 480 });
@@ -70,8 +50,8 @@ namespace
         /** The transport playing the input from a song position; what came out. */
         juce::AudioBuffer<float> play (juce::int64 from, const juce::AudioBuffer<float>& input)
         {
-            playHead.playing = true;
-            playHead.position = from;
+            playHead.setPlaying (true);
+            playHead.moveTo (from);
             auto output = input;
             run (output, { 128, 441, 64, 512, 7, 300 });
             return output;
@@ -89,8 +69,8 @@ namespace
                 plugin->processBlock (block, midi);
                 start += length;
 
-                if (playHead.playing)
-                    playHead.position += length;
+                if (playHead.isPlaying())
+                    playHead.moveTo (playHead.getSamplePosition() + length);
 
                 if (++size == sizes.end())
                     size = sizes.begin();
@@ -98,7 +78,7 @@ namespace
         }
 
         hostedtest::Hosted plugin;
-        ScriptedPlayHead playHead;
+        SteadyPlayHead playHead { 97.0, rate };
     };
 
     /** Where two renders first differ and by how much at most, between two samples. */
