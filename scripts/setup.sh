@@ -16,8 +16,11 @@ packages=(
   clang-22 libclang-rt-22-dev llvm-22 libfuzzer-22-dev
   # LV2: the standard tools and library the tests check the bundle with
   lilv-utils lv2-dev liblilv-dev sordi
-  # the Debian package and its checks
-  dpkg-dev lintian file
+  # the standalone's JACK support (headers only: the library is loaded at run time) and the
+  # JACK server and tools its test runs with the dummy driver
+  libjack-jackd2-dev jackd2
+  # the Debian package and its checks, with the desktop entry's and the AppStream data's
+  dpkg-dev lintian file desktop-file-utils appstream
 )
 
 missing=()
