@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "HostError.h"
+#include "Levels.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -273,38 +274,53 @@ namespace dazeduv::host
         return options;
     }
 
-    juce::String usageText()
+    dazeduv::CommandLineManual hostManual()
     {
-        juce::String text;
-        text << "usage: dazeduv-host [--plugin PATH] --list [--json]\n"
-             << "       dazeduv-host --list-presets [--json]\n"
-             << "       dazeduv-host [--plugin PATH] [--input FILE] [--output OUT.wav] [--dry DRY.wav]\n"
-             << "                    [--block N|random] [--layout mono|stereo|mono-stereo]\n"
-             << "                    [--rate HZ] [--seconds S] [--set ID=VALUE]...\n"
-             << "                    [--load-state FILE] [--preset FILE.zere | --preset-name NAME]\n"
-             << "                    [--save-state FILE] [--tempo BPM] [--offline] [--automate ID]\n"
-             << "                    [--plot FILE.png [--plot-size WxH]]\n"
-             << "       dazeduv-host --screenshot FILE.png [--scale S] [--until FILE] [the render options]\n\n"
-             << "Hosts a VST3 or LV2 plug-in and renders audio through it: the given file, or a\n"
-             << "demo signal of drum hits over a sustained chord. Writes the processed audio and\n"
-             << "the dry input side by side and prints levels and latency.\n\n";
+        dazeduv::CommandLineManual manual;
+        manual.program = "dazeduv-host";
+        manual.summary = "render audio through the Dazeduv VST3 or LV2 plug-in as a host does";
+        manual.synopsis = {
+            "[--plugin PATH] --list [--json]",
+            "--list-presets [--json]",
+            "[--plugin PATH] [--input FILE] [--output OUT.wav] [--dry DRY.wav] [--block N|random] "
+                "[--layout mono|stereo|mono-stereo] [--rate HZ] [--seconds S] [--set ID=VALUE]... "
+                "[--load-state FILE] [--preset FILE.zere | --preset-name NAME] [--save-state FILE] "
+                "[--tempo BPM] [--offline] [--automate ID] [--plot FILE.png [--plot-size WxH]]",
+            "--screenshot FILE.png [--scale S] [--until FILE] [the render options]",
+        };
+        manual.description = {
+            "Hosts a VST3 or LV2 plug-in and renders audio through it: the given file, or a demo signal "
+            "of drum hits over a sustained chord. Writes the processed audio and the dry input side by side "
+            "and prints levels and latency. It hosts exactly the bundle it is given, whatever copies are "
+            "installed elsewhere.",
+        };
 
         for (const auto& spec : optionTable())
-        {
-            const auto left = juce::String (spec.name) + (spec.valueName != nullptr ? " " + juce::String (spec.valueName) : juce::String());
-            text << "  " << left.paddedRight (' ', 34) << spec.help << "\n";
-        }
+            manual.options.push_back ({ spec.name, spec.valueName != nullptr ? spec.valueName : "", spec.help });
 
-        text << "\n--set takes a value as the parameter shows it: a number within its range, bare or\n"
-             << "with its unit (80, 80%, -6dB, 1500Hz, 1.5kHz, 1.5k), or for a choice or a switch one\n"
-             << "of its labels, letter case aside (a switch also takes On/Off and 1/0). Anything else,\n"
-             << "a number outside the range included, is refused; --list --json shows each\n"
-             << "parameter's range, unit and labels.\n\n"
-             << "--preset-name takes a name as --list-presets shows it, letter case aside. Where an\n"
-             << "embedded (factory) preset and preset files share the name, the embedded one is\n"
-             << "restored and the report names the files passed over; CATEGORY/NAME (e.g.\n"
-             << "\"User/Warm Pad\") picks by category as well.\n";
+        manual.sections = {
+            { "Parameter values",
+              { "--set takes a value as the parameter shows it: a number within its range, bare or with its "
+                "unit (80, 80%, -6dB, 1500Hz, 1.5kHz, 1.5k), or for a choice or a switch one of its labels, "
+                "letter case aside (a switch also takes On/Off and 1/0). Anything else, a number outside the "
+                "range included, is refused; --list --json shows each parameter's range, unit and labels." } },
+            { "Presets by name",
+              { "--preset-name takes a name as --list-presets shows it, letter case aside. Where an embedded "
+                "(factory) preset and preset files share the name, the embedded one is restored and the report "
+                "names the files passed over; CATEGORY/NAME (e.g. \"User/Warm Pad\") picks by category as well." } },
+            { "Levels",
+              { "The report gives each channel's peak and RMS level in dBFS; a level below "
+                + juce::String (silenceFloorDb, 0) + " dBFS, far under any converter's noise, reads as silence." } },
+            { "Exit status",
+              { "0 when the command did what it was asked; 1 with a message on standard error otherwise "
+                "(a malformed option, a bundle that does not load, an unreadable file)." } },
+        };
+        manual.seeAlso = { "dazeduv(1)" };
+        return manual;
+    }
 
-        return text;
+    juce::String usageText()
+    {
+        return hostManual().helpText();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "BlockPlan.h"
 
+#include <CommandLineManual.h>
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -73,6 +75,9 @@ namespace dazeduv::host
     HostOptions parseHostOptions (const juce::StringArray& arguments,
                                   const juce::File& workingDirectory,
                                   const juce::File& home);
+
+    /** The command line as --help prints it and the manual page shows it. */
+    dazeduv::CommandLineManual hostManual();
 
     juce::String usageText();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+namespace dazeduv::standalone
+{
+    /** Turns Ctrl+C and a termination signal into an orderly quit on the message thread,
+        which saves the settings and closes the audio device, instead of the process
+        ending where it stands. One at a time. */
+    class QuitOnTerminationSignal
+    {
+    public:
+        explicit QuitOnTerminationSignal (std::function<void()> quit);
+        ~QuitOnTerminationSignal();
+
+        QuitOnTerminationSignal (const QuitOnTerminationSignal&) = delete;
+        QuitOnTerminationSignal& operator= (const QuitOnTerminationSignal&) = delete;
+    };
+}
