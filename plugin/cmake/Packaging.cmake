@@ -1,7 +1,8 @@
 # The Debian package: the VST3 and LV2 bundles where Linux hosts look for system-wide
 # plug-ins, the standalone application and the host tool on the path, a desktop entry
-# with its icon, and the copyright file. Built by scripts/package.sh through CPack;
-# the shared-library dependencies are computed by dpkg-shlibdeps.
+# with its icon and AppStream metadata, and the copyright file. Built by
+# scripts/package.sh through CPack; the shared-library dependencies are computed by
+# dpkg-shlibdeps.
 
 set(dazeduv_artefacts "${CMAKE_CURRENT_BINARY_DIR}/Dazeduv_artefacts/$<CONFIG>")
 set(dazeduv_packaging "${CMAKE_CURRENT_SOURCE_DIR}/resources/packaging")
@@ -14,7 +15,9 @@ install(DIRECTORY "${dazeduv_artefacts}/LV2/Dazeduv.lv2" DESTINATION lib/lv2 COM
 install(DIRECTORY "${CMAKE_BINARY_DIR}/host-presets/vst3/" DESTINATION share/vst3/presets/Vadorud/Dazeduv COMPONENT plugin
         FILES_MATCHING PATTERN "*.vstpreset")
 install(PROGRAMS "${dazeduv_artefacts}/Standalone/Dazeduv" DESTINATION bin RENAME dazeduv COMPONENT plugin)
-install(FILES "${dazeduv_packaging}/dazeduv.desktop" DESTINATION share/applications COMPONENT plugin)
+# named after the AppStream id, which software centres use to match the entry to its metadata
+install(FILES "${dazeduv_packaging}/com.vadorud.dazeduv.desktop" DESTINATION share/applications COMPONENT plugin)
+install(FILES "${dazeduv_packaging}/com.vadorud.dazeduv.metainfo.xml" DESTINATION share/metainfo COMPONENT plugin)
 install(FILES "${dazeduv_packaging}/dazeduv.png" DESTINATION share/icons/hicolor/256x256/apps COMPONENT plugin)
 install(FILES "${dazeduv_packaging}/copyright" DESTINATION share/doc/dazeduv COMPONENT plugin)
 
@@ -28,13 +31,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dazeduv_packag
 install(FILES "${dazeduv_changelog_gz}" DESTINATION share/doc/dazeduv COMPONENT plugin)
 
 # CPack strips only what install(TARGETS) installs; the bundles and the application are
-# copied as files, so they are stripped here (their exported entry points stay).
+# copied as files, so they are stripped here (their exported entry points stay), with
+# the compilers' notes, which no one needs at run time.
 find_program(DAZEDUV_STRIP NAMES strip REQUIRED)
 install(CODE "
     set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     foreach(binary bin/dazeduv lib/vst3/Dazeduv.vst3/Contents/x86_64-linux/Dazeduv.so lib/lv2/Dazeduv.lv2/libDazeduv.so)
         if(CMAKE_INSTALL_DO_STRIP)
-            execute_process(COMMAND \"${DAZEDUV_STRIP}\" --strip-unneeded \"\${root}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(COMMAND \"${DAZEDUV_STRIP}\" --strip-unneeded --remove-section=.comment \"\${root}/\${binary}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
         endif()
     endforeach()
 " COMPONENT plugin)

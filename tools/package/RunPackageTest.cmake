@@ -1,6 +1,8 @@
 # Builds the Debian package from this build tree with CPack, unpacks it into a folder of
 # its own (as dpkg would install it, without installing), and loads the unpacked VST3
-# and LV2 bundles with the unpacked host tool; lintian must report no error.
+# and LV2 bundles with the unpacked host tool; the AppStream metadata and the desktop
+# entry must validate without error or warning, and lintian must report neither error
+# nor warning.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -P RunPackageTest.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/home")
@@ -20,7 +22,9 @@ endif()
 set(root "${WORK_DIR}/root")
 foreach(expected usr/bin/dazeduv usr/bin/dazeduv-host usr/lib/vst3/Dazeduv.vst3/Contents/x86_64-linux/Dazeduv.so
                  usr/lib/lv2/Dazeduv.lv2/manifest.ttl usr/lib/lv2/Dazeduv.lv2/libDazeduv.so
-                 usr/share/applications/dazeduv.desktop usr/share/icons/hicolor/256x256/apps/dazeduv.png
+                 usr/share/applications/com.vadorud.dazeduv.desktop usr/share/icons/hicolor/256x256/apps/dazeduv.png
+                 usr/share/metainfo/com.vadorud.dazeduv.metainfo.xml
+                 usr/share/man/man1/dazeduv.1.gz usr/share/man/man1/dazeduv-host.1.gz
                  usr/share/doc/dazeduv/copyright usr/share/doc/dazeduv/changelog.gz)
     if(NOT EXISTS "${root}/${expected}")
         message(FATAL_ERROR "the package has no /${expected}")
@@ -45,8 +49,25 @@ foreach(bundle usr/lib/vst3/Dazeduv.vst3 usr/lib/lv2/Dazeduv.lv2)
     message(STATUS "loaded and rendered /${bundle}")
 endforeach()
 
+# validate-tree rather than validate on the file alone: it also checks that the launchable
+# names a desktop entry the package really installs. Pedantic notes (P:) and infos (I:)
+# are printed but do not fail.
+execute_process(COMMAND appstreamcli validate-tree --no-net --pedantic "${root}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message(STATUS "appstreamcli validate-tree:\n${output}")
+if(NOT result EQUAL 0 OR output MATCHES "(^|\n) *[EW]: ")
+    message(FATAL_ERROR "the AppStream metadata does not validate")
+endif()
+
+execute_process(COMMAND desktop-file-validate "${root}/usr/share/applications/com.vadorud.dazeduv.desktop"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message(STATUS "desktop-file-validate:\n${output}")
+if(NOT result EQUAL 0 OR output MATCHES "(error|warning): ")
+    message(FATAL_ERROR "the desktop entry does not validate")
+endif()
+
 execute_process(COMMAND lintian --allow-root "${package}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 message(STATUS "lintian:\n${output}")
-if(output MATCHES "(^|\n)E: ")
-    message(FATAL_ERROR "lintian reports errors")
+if(NOT result EQUAL 0 OR output MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian reports errors or warnings")
 endif()
