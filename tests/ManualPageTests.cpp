@@ -9,6 +9,9 @@
 
 namespace
 {
+    juce::File standaloneProgram() { return juce::File (DAZEDUV_TEST_STANDALONE); }
+    juce::File manualFolder() { return juce::File (DAZEDUV_TEST_MANUAL_DIR); }
+
     struct Option
     {
         juce::String name, value, help;
@@ -160,7 +163,7 @@ TEST_P (ManualPages, SayWhatHelpPrints)
     const auto help = run ({ GetParam().binary().getFullPathName(), "--help" }, &exitCode);
     ASSERT_EQ (exitCode, 0u) << help;
 
-    const auto page = TestPaths::manualFolder().getChildFile (program + ".1").loadFileAsString();
+    const auto page = manualFolder().getChildFile (program + ".1").loadFileAsString();
     ASSERT_TRUE (page.startsWith (".TH " + program.toUpperCase() + " 1 ")) << page.substring (0, 200);
 
     const auto fromHelp = readHelp (help, program);
@@ -198,7 +201,7 @@ TEST_P (ManualPages, SayWhatHelpPrints)
 
 TEST_P (ManualPages, FormatWithoutWarnings)
 {
-    const auto page = TestPaths::manualFolder().getChildFile (juce::String (GetParam().name) + ".1");
+    const auto page = manualFolder().getChildFile (juce::String (GetParam().name) + ".1");
     ASSERT_TRUE (page.existsAsFile());
     ASSERT_TRUE (page.withFileExtension (".1.gz").existsAsFile());
 
@@ -211,6 +214,6 @@ TEST_P (ManualPages, FormatWithoutWarnings)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothPrograms, ManualPages,
-                          ::testing::Values (Program { "dazeduv", TestPaths::standalone },
+                          ::testing::Values (Program { "dazeduv", standaloneProgram },
                                              Program { "dazeduv-host", TestPaths::hostTool }),
                           [] (const auto& test) { return juce::String (test.param.name).removeCharacters ("-").toStdString(); });

@@ -13,12 +13,6 @@ namespace TestPaths
     /** The host tool this build made. */
     inline juce::File hostTool() { return juce::File (DAZEDUV_TEST_HOST_TOOL); }
 
-    /** The standalone application this build made. */
-    inline juce::File standalone() { return juce::File (DAZEDUV_TEST_STANDALONE); }
-
-    /** Where the build writes the manual pages. */
-    inline juce::File manualFolder() { return juce::File (DAZEDUV_TEST_MANUAL_DIR); }
-
     /** One of the bundles, for tests that run through each. */
     struct BundleFormat
     {
