@@ -151,6 +151,8 @@ namespace
         juce::File (*binary)();
     };
 
+    void PrintTo (const Program& program, std::ostream* stream) { *stream << program.name; }
+
     class ManualPages : public ::testing::TestWithParam<Program>
     {
     };

@@ -62,6 +62,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.vadorud.com")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The standalone loads the JACK library when it looks for a JACK server; without it,
+# it offers ALSA alone.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 include(CPack)

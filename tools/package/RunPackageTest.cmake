@@ -49,6 +49,13 @@ foreach(bundle usr/lib/vst3/Dazeduv.vst3 usr/lib/lv2/Dazeduv.lv2)
     message(STATUS "loaded and rendered /${bundle}")
 endforeach()
 
+# the packaged application starts (its command line answers without a display)
+string(REGEX MATCH "dazeduv_([^_]+)_amd64" ignored "${package}")
+execute_process(COMMAND "${root}/usr/bin/dazeduv" --version RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "dazeduv ${CMAKE_MATCH_1}\n")
+    message(FATAL_ERROR "the unpacked application does not run: ${output}${error}")
+endif()
+
 # validate-tree rather than validate on the file alone: it also checks that the launchable
 # names a desktop entry the package really installs. Pedantic notes (P:) and infos (I:)
 # are printed but do not fail.
