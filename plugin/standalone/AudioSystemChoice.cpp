@@ -80,10 +80,11 @@ namespace dazeduv::standalone
 
     juce::String describeAudioLoss (const juce::AudioIODevice& device)
     {
-        const auto what = device.getTypeName() == "JACK" ? juce::String ("The JACK server has stopped")
-                                                          : "The audio device \"" + device.getName() + "\" has stopped";
+        if (device.getTypeName() == "JACK")
+            return "The JACK server has stopped. Dazeduv keeps its settings: start the server again and choose "
+                   "JACK under Options, Audio/MIDI Settings, or choose another audio system there.";
 
-        return what + ". Dazeduv keeps its settings: start it again and choose it under Options, "
-                      "Audio/MIDI Settings, or choose another audio system there.";
+        return "The audio device \"" + device.getName() + "\" has stopped. Dazeduv keeps its settings: when the "
+               "device is back, choose it under Options, Audio/MIDI Settings, or choose another device there.";
     }
 }
