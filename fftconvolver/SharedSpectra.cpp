@@ -80,7 +80,7 @@ std::size_t SharedSpectra::size()
     std::size_t alive = 0;
 
     for (const auto& [key, entry] : entries())
-        alive += entry.expired() ? 0 : 1;
+        alive += entry.expired() ? 0u : 1u;
 
     return alive;
 }
