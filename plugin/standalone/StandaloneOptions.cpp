@@ -101,8 +101,8 @@ namespace dazeduv::standalone
               { "No JACK server running: dazeduv says so, plays through ALSA if it can, and keeps JACK as "
                 "the choice for the next start. Start the server and choose JACK in the settings, or start "
                 "dazeduv again.",
-                "The JACK server stops while dazeduv plays: dazeduv says so and keeps running with its "
-                "settings; start the server again and choose JACK in the settings, or choose ALSA there.",
+                "The JACK server stops while dazeduv plays: dazeduv says so, keeps running with its settings "
+                "and offers to use ALSA at once; or start the server again and choose JACK in the settings.",
                 "No sound card, or one that is busy: dazeduv says no audio device is open; choose one in the "
                 "settings once it is there.",
                 "Messages go to standard error as well as to the window; dazeduv quits cleanly, saving its "
