@@ -80,6 +80,19 @@ said() { grep -qF "$1" "$current_log"; }
 has_ports() { for port in in_1 in_2 out_1 out_2; do jack_lsp "Dazeduv:$port" | grep -q "Dazeduv:$port" || return 1; done; }
 saved_type() { grep -o 'deviceType="[A-Z]*"' "$settings" | head -1 | cut -d'"' -f2; }
 
+# waits for the application to say something, shows it, and checks it keeps running after it
+says_and_keeps_running() {
+  local message="$1" shown="$2" why="$3"
+  wait_for 10 said "$message" || fail "it did not say that $why"
+  grep -F "$shown" "$current_log" | sed 's/^/   /'
+  sleep 2
+  kill -0 "$app_pid" || fail "it did not keep running when $why"
+}
+
+expect_saved() {
+  [ "$(saved_type)" = "$1" ] || fail "the saved audio system is '$(saved_type)', not $1"
+}
+
 quit_app() {
   kill -TERM "$app_pid"
   wait_for 20 bash -c "! kill -0 $app_pid" || fail "it did not quit within 20 s of a termination signal"
@@ -102,23 +115,17 @@ sed 's/^/   /' "$work/loop.txt"
 
 echo "== 2. the server stops while it plays"
 stop_jack
-wait_for 10 said "The JACK server has stopped" || fail "it did not say that the server stopped"
-grep -F "dazeduv: The JACK server" "$current_log" | sed 's/^/   /'
-sleep 2
-kill -0 "$app_pid" || fail "it did not survive the server's stop"
+says_and_keeps_running "The JACK server has stopped" "dazeduv: The JACK server" "the server stopped"
 quit_app
-[ "$(saved_type)" = JACK ] || fail "the saved audio system is '$(saved_type)', not JACK"
+expect_saved JACK
 grep -q 'name="filterState"' "$settings" || fail "the effect's state was not saved"
 echo "   settings kept: audio system $(saved_type), the effect's state saved"
 
 echo "== 3. no JACK server at the next start"
 start_app 3
-wait_for 10 said "No JACK server is running" || fail "it did not say that no JACK server runs"
-grep -F "dazeduv: No JACK" "$current_log" | sed 's/^/   /'
-sleep 2
-kill -0 "$app_pid" || fail "it did not keep running without a server"
+says_and_keeps_running "No JACK server is running" "dazeduv: No JACK" "no JACK server runs"
 quit_app
-[ "$(saved_type)" = JACK ] || fail "the saved audio system is '$(saved_type)', not JACK"
+expect_saved JACK
 echo "   settings kept: audio system $(saved_type)"
 
 echo "== 4. the server comes back, stops again, and the user takes ALSA"
@@ -132,7 +139,7 @@ xdotool key Return
 wait_for 10 said "plays through the ALSA device" || fail "it did not switch to ALSA"
 grep -F "plays through the ALSA" "$current_log" | sed 's/^/   /'
 quit_app
-[ "$(saved_type)" = ALSA ] || fail "the saved audio system is '$(saved_type)', not ALSA"
+expect_saved ALSA
 echo "   settings now: audio system $(saved_type)"
 
 echo "== 5. --audio-system jack with the server running"
@@ -141,6 +148,6 @@ start_app 5 --audio-system jack
 wait_for 20 has_ports || fail "--audio-system jack did not join the server"
 echo "   ports registered"
 quit_app
-[ "$(saved_type)" = JACK ] || fail "the saved audio system is '$(saved_type)', not JACK"
+expect_saved JACK
 stop_jack
 echo "== passed"
