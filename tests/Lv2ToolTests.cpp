@@ -15,12 +15,13 @@ namespace
 {
     const juce::String pluginUri { "https://www.vadorud.com/plugins/dazeduv" };
 
-    /** Runs a tool with LV2_PATH set to the folder of the built bundle; its output, or
-        a note that it could not run. */
-    juce::String runWithBundleOnPath (juce::StringArray arguments, int* exitCode = nullptr)
+    /** Runs a tool with LV2_PATH set to the folder of the built bundle (or to another
+        folder); its output, or a note that it could not run. */
+    juce::String runWithBundleOnPath (juce::StringArray arguments, int* exitCode = nullptr,
+                                      const juce::File& lv2Path = TestPaths::builtLv2Bundle().getParentDirectory())
     {
         arguments.insert (0, "env");
-        arguments.insert (1, "LV2_PATH=" + TestPaths::builtLv2Bundle().getParentDirectory().getFullPathName());
+        arguments.insert (1, "LV2_PATH=" + lv2Path.getFullPathName());
        #ifdef DAZEDUV_SANITIZER_RUNTIME
         // a bundle built with the sanitizers takes their runtime from the process that loads it;
         // the leaks of a tool that is not ours are not looked for
@@ -100,6 +101,37 @@ namespace
 TEST (Lv2Tools, Lv2lsFindsTheBundleOnTheLv2Path)
 {
     EXPECT_TRUE (runWithBundleOnPath ({ "lv2ls" }).contains (pluginUri));
+}
+
+TEST (Lv2Tools, HostsFileThePluginUnderItsClass)
+{
+    // A host knows the LV2 core's classes beside the plug-ins it finds: a folder that holds
+    // the core's bundle and the built one.
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    ASSERT_TRUE (juce::File ("/usr/lib/lv2/core.lv2").createSymbolicLink (folder.getFile().getChildFile ("core.lv2"), false));
+    ASSERT_TRUE (TestPaths::builtLv2Bundle().createSymbolicLink (folder.getFile().getChildFile ("Dazeduv.lv2"), false));
+
+    const auto output = runWithBundleOnPath ({ "lv2info", pluginUri }, nullptr, folder.getFile());
+    const auto field = [&] (const char* name)
+    {
+        return output.fromFirstOccurrenceOf (juce::String ("\n\t") + name + ":", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    };
+
+    EXPECT_EQ (field ("Class"), "Distortion Plugin") << output;
+    EXPECT_EQ (field ("Author"), "Vadorud") << output;
+
+    // and the class is the plug-in's only type, for hosts that name a category after any type they find
+    juce::ChildProcess sordi;
+    ASSERT_TRUE (sordi.start (juce::StringArray { "sordi", TestPaths::builtLv2Bundle().getChildFile ("dsp.ttl").getFullPathName() }));
+    juce::StringArray types;
+
+    for (const auto& triple : juce::StringArray::fromLines (sordi.readAllProcessOutput()))
+        if (triple.startsWith ("<" + pluginUri + "> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "))
+            types.add (triple);
+
+    ASSERT_EQ (types.size(), 1) << types.joinIntoString ("\n");
+    EXPECT_TRUE (types[0].contains ("<http://lv2plug.in/ns/lv2core#DistortionPlugin>")) << types[0];
 }
 
 TEST (Lv2Tools, Lv2infoListsEveryControlWithItsRangeAndDefault)

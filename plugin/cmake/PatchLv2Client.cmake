@@ -12,7 +12,9 @@
 # - a one-program processor is offered to hosts as a preset that does nothing;
 # - the maintainer's mailbox is written as an empty address, which resolves to the file;
 # - a time position without some key (a bar, a time signature) is read through a null
-#   pointer.
+#   pointer;
+# - every effect is declared a plain lv2:Plugin, which hosts file under no category; here
+#   the class is the product's own (DAZEDUV_LV2_PLUGIN_CLASS).
 # The client source is copied into the build tree at configure time and patched; the
 # LV2 format target compiles the copy. JUCE's own files are never changed or committed.
 # If the upstream text changes, the patch no longer applies and configuring stops.

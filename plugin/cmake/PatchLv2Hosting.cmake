@@ -10,7 +10,7 @@
 # the folders it is asked to search, and hosts exactly the bundle it is given.
 #
 # No version: the framework leaves an LV2 plug-in's version empty; in this copy it is the
-# revision of the plug-in's doap:release, as its description gives it.
+# revision of the doap:release its description gives the plug-in or the plug-in's project.
 
 get_target_property(dazeduv_juce_modules juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 set(dazeduv_processors_entry "${dazeduv_juce_modules}/juce_audio_processors/juce_audio_processors.cpp")
@@ -31,13 +31,24 @@ if(dazeduv_found_at EQUAL -1)
     message(FATAL_ERROR "${dazeduv_lv2_host_original} no longer describes a plug-in as this mend expects; check whether this JUCE version still needs it.")
 endif()
 string(REPLACE "${dazeduv_lv2_host_no_version}" "${dazeduv_lv2_host_no_version}
-        // (mended: the version is the revision of the plug-in's doap:release)
+        // (mended: the version is the revision of the doap:release of the plug-in, or of
+        // the project it is part of)
         {
             auto* lilvWorld = world->get();
             auto* release = lilv_new_uri (lilvWorld, \"http://usefulinc.com/ns/doap#release\");
             auto* revision = lilv_new_uri (lilvWorld, \"http://usefulinc.com/ns/doap#revision\");
+            auto* version = lilv_world_get (lilvWorld, lilv_plugin_get_uri (plugin), release, nullptr);
 
-            if (auto* version = lilv_world_get (lilvWorld, lilv_plugin_get_uri (plugin), release, nullptr))
+            if (version == nullptr)
+            {
+                if (auto* project = lilv_plugin_get_project (plugin))
+                {
+                    version = lilv_world_get (lilvWorld, project, release, nullptr);
+                    lilv_node_free (project);
+                }
+            }
+
+            if (version != nullptr)
             {
                 if (auto* number = lilv_world_get (lilvWorld, version, revision, nullptr))
                 {
