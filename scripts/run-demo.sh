@@ -3,7 +3,7 @@
 # for them (~/.vst3/Dazeduv.vst3, ~/.lv2/Dazeduv.lv2, the factory presets as VST3
 # preset files in ~/.vst3/presets/Vadorud/Dazeduv), then load the installed VST3 in
 # the host tool and render the built-in demo signal through it. Extra arguments go to
-# the host tool.
+# the host tool. Honours BUILD_DIR like the other scripts, and OUT_DIR (default out/).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
@@ -41,7 +41,7 @@ for preset in "$build_dir"/host-presets/vst3/*.vstpreset; do
 done
 echo "installed the factory presets in $presets_dir"
 
-out_dir="$root/out"
+out_dir="${OUT_DIR:-$root/out}"
 mkdir -p "$out_dir"
 "$build_dir/tools/dazeduv-host" --plugin "$install_dir/Dazeduv.vst3" \
     --output "$out_dir/demo.wav" --dry "$out_dir/demo-dry.wav" "$@"

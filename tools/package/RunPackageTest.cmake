@@ -1,18 +1,36 @@
-# Builds the Debian package from this build tree with CPack, unpacks it into a folder of
-# its own (as dpkg would install it, without installing), and loads the unpacked VST3
-# and LV2 bundles with the unpacked host tool; the AppStream metadata and the desktop
-# entry must validate without error or warning, and lintian must report neither error
-# nor warning.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -P RunPackageTest.cmake
-file(REMOVE_RECURSE "${WORK_DIR}")
+# Builds the Debian package as a newcomer does on a fresh clone: the main command
+# (scripts/run-demo.sh), then scripts/package.sh, in a build tree of their own that nothing
+# else has built. Unpacks the package into a folder of its own (as dpkg would install it,
+# without installing) and loads the unpacked VST3 and LV2 bundles with the unpacked host
+# tool; the AppStream metadata and the desktop entry must validate without error or
+# warning, and lintian must report neither error nor warning.
+#   cmake -DSOURCE_DIR=... -DTREE_DIR=... -DWORK_DIR=... -P RunPackageTest.cmake
+# The scripts install into a home folder of the test's own; the compiler cache stays the
+# user's, and the tree lies beside the others (TREE_DIR), where it shares their cache
+# entries: it costs little more than its linking.
+file(REMOVE_RECURSE "${WORK_DIR}" "${TREE_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/home")
 
-execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}/package"
-                WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-file(GLOB package "${WORK_DIR}/package/dazeduv_*_amd64.deb")
-if(NOT result EQUAL 0 OR NOT package)
-    message(FATAL_ERROR "cpack made no package:\n${output}")
+set(cache_dir "$ENV{CCACHE_DIR}")
+if(NOT cache_dir)
+    execute_process(COMMAND ccache --get-config cache_dir OUTPUT_VARIABLE cache_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
+set(newcomer ${CMAKE_COMMAND} -E env "HOME=${WORK_DIR}/home" "CCACHE_DIR=${cache_dir}"
+             "BUILD_DIR=${TREE_DIR}" "OUT_DIR=${WORK_DIR}/out")
+
+execute_process(COMMAND ${newcomer} bash "${SOURCE_DIR}/scripts/run-demo.sh" --seconds 0.5
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the main command failed in a fresh tree:\n${output}")
+endif()
+message(STATUS "the main command built a fresh tree and rendered the demo")
+
+execute_process(COMMAND ${newcomer} bash "${SOURCE_DIR}/scripts/package.sh"
+                RESULT_VARIABLE result OUTPUT_VARIABLE package ERROR_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT EXISTS "${package}")
+    message(FATAL_ERROR "the package script failed after the main command:\n${output}")
+endif()
+message(STATUS "the package script made ${package}")
 
 execute_process(COMMAND dpkg-deb -x "${package}" "${WORK_DIR}/root" RESULT_VARIABLE result ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
