@@ -6,6 +6,7 @@
 #include "HostError.h"
 #include "HostState.h"
 #include "Levels.h"
+#include "MeterPeakHold.h"
 #include "ListingJson.h"
 #include "ParameterIds.h"
 #include "ParameterValueReader.h"
@@ -84,26 +85,42 @@ namespace dazeduv::host
             return values;
         }
 
-        /** The plug-in's own meters at the end of the render, where it offers them. */
-        void printMeters (std::ostream& out, const PluginMeters* meters)
+        juce::String meterText (float gain)
         {
-            if (meters == nullptr)
+            const auto text = formatDecibels (gain);
+            return text == "silence" ? text : text + " dBFS";
+        }
+
+        /** What each module gave out over the whole render (the plug-in's own meters, read
+            after every block) and what came out, then the meters as the render left them
+            (after the signal's tail), where the plug-in offers them. */
+        void printMeters (std::ostream& out, const PluginMeters* meters, const MeterPeakHold* peaks,
+                          const juce::AudioBuffer<float>& output)
+        {
+            if (meters == nullptr || peaks == nullptr)
                 return;
 
             const char* names[] { "control", "thicken", "flavour", "output" };
+            const auto pair = [] (auto&& level, int meter) { return meterText (level (2 * meter)) + " / " + meterText (level (2 * meter + 1)); };
+            const auto held = [peaks] (int index) { return peaks->getPeakLevelLinear (index); };
+            const auto now = [meters] (int index) { return meters->getPeakLevelLinear (index); };
 
-            const auto level = [] (float gain)
-            {
-                const auto text = formatDecibels (gain);
-                return text == "silence" ? text : text + " dBFS";
-            };
+            out << "peak over the whole render, left / right:\n";
 
-            for (int pair = 0; pair < 4; ++pair)
-                line (out, juce::String ("meter ") + names[pair],
-                      level (meters->getPeakLevelLinear (2 * pair)) + " / " + level (meters->getPeakLevelLinear (2 * pair + 1)));
+            for (int module = 0; module < 3; ++module)
+                line (out, juce::String ("  ") + names[module], pair (held, module));
 
-            line (out, "reduction", "chop " + juce::String (meters->getGainReductionDb (PluginMeters::controlReduction), 1) + " dB, duck "
-                                        + juce::String (meters->getGainReductionDb (PluginMeters::duckReduction), 1) + " dB");
+            const auto lastChannel = juce::jmax (0, output.getNumChannels() - 1);
+            line (out, "  output", meterText (output.getMagnitude (0, 0, output.getNumSamples())) + " / "
+                                      + meterText (output.getMagnitude (lastChannel, 0, output.getNumSamples())));
+
+            out << "meters at the end of the render, left / right:\n";
+
+            for (int meter = 0; meter < 4; ++meter)
+                line (out, juce::String ("  ") + names[meter], pair (now, meter));
+
+            line (out, "  reduction", "chop " + juce::String (meters->getGainReductionDb (PluginMeters::controlReduction), 1) + " dB, duck "
+                                          + juce::String (meters->getGainReductionDb (PluginMeters::duckReduction), 1) + " dB");
         }
 
         /** What was restored and set before the audio ran, for the report. */
@@ -258,13 +275,22 @@ namespace dazeduv::host
         const auto meters = PluginMeters::of (*instance);
         std::vector<ReductionSample> reductions;
 
-        if (options.plot.has_value() && meters != nullptr)
-            settings.afterBlock = [&reductions, &meters, rate = source.sampleRate] (juce::int64 position, int numSamples)
+        std::optional<MeterPeakHold> peaks;
+
+        if (meters != nullptr)
+        {
+            peaks.emplace (*meters);
+            settings.afterBlock = [&reductions, &meters, &peaks, plot = options.plot.has_value(), rate = source.sampleRate]
+                                  (juce::int64 position, int numSamples)
             {
-                reductions.push_back ({ static_cast<double> (position + numSamples) / rate,
-                                        meters->getGainReductionDb (PluginMeters::controlReduction),
-                                        meters->getGainReductionDb (PluginMeters::duckReduction) });
+                peaks->read();
+
+                if (plot)
+                    reductions.push_back ({ static_cast<double> (position + numSamples) / rate,
+                                            meters->getGainReductionDb (PluginMeters::controlReduction),
+                                            meters->getGainReductionDb (PluginMeters::duckReduction) });
             };
+        }
 
         std::atomic<bool> rendering { true };
         std::thread automation;
@@ -362,7 +388,7 @@ namespace dazeduv::host
             << juce::String ("RMS").paddedLeft (' ', 10) << "\n";
         printLevels (out, "in", source.audio);
         printLevels (out, "out", processed);
-        printMeters (out, meters.get());
+        printMeters (out, meters.get(), peaks.has_value() ? &*peaks : nullptr, processed);
         line (out, "output", options.output.getFullPathName());
         line (out, "dry", options.dry.getFullPathName());
 
