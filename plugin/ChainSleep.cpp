@@ -7,6 +7,7 @@ ChainSleep::ChainSleep (zavida::Effect& effect) : chain (effect)
 void ChainSleep::prepare (double sampleRate) noexcept
 {
     asleep = false;
+    quiet = true;
     silentInputSamples = samplesSinceChange = skippedSamples = 0;
     holdSamples = static_cast<std::uint64_t> (std::ceil (juce::jmax (1.0, sampleRate) * holdSeconds));
 }
@@ -21,9 +22,19 @@ float ChainSleep::loudest (const juce::AudioBuffer<float>& buffer) noexcept
     return peak;
 }
 
+void ChainSleep::takeChanges (bool parametersChanged) noexcept
+{
+    if (parametersChanged && quiet)
+        chain.settle();
+}
+
 bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged) noexcept
 {
     inputSilent = loudest (buffer) <= silentInputLevel;
+
+    // what arrives in this block still finds nothing to fade out
+    chain.setHeardOnlySilence (quiet);
+    quiet = quiet && inputSilent;
 
     if (parametersChanged)
         samplesSinceChange = 0;
@@ -53,12 +64,19 @@ void ChainSleep::blockProcessed (const juce::AudioBuffer<float>& output) noexcep
     silentInputSamples = inputSilent ? silentInputSamples + numSamples : 0;
     samplesSinceChange += numSamples;
 
-    if (! enabled.load (std::memory_order_relaxed) || silentInputSamples < holdSamples || samplesSinceChange < holdSamples)
+    const auto mayFallAsleep = enabled.load (std::memory_order_relaxed);
+
+    if (silentInputSamples < holdSamples || samplesSinceChange < holdSamples || (quiet && ! mayFallAsleep))
         return;
 
     if (loudest (output) > quietOutputLevel || ! chain.isAtRest())
         return;
 
-    asleep = true;
-    chain.silenceMeters();
+    quiet = true;
+
+    if (mayFallAsleep)
+    {
+        asleep = true;
+        chain.silenceMeters();
+    }
 }

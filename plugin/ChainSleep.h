@@ -20,6 +20,12 @@ public:
     /** Awake, and the silence counted from nothing again. */
     void prepare (double sampleRate) noexcept;
 
+    /** At the start of a block, once its parameter changes are made: while the chain has
+        heard only silence since its last sound died away (or since preparation), changes
+        take effect at once, as a preparation would put them, instead of gliding over
+        silence into the next sound. */
+    void takeChanges (bool parametersChanged) noexcept;
+
     /** Before the chain: true when the block is skipped; its buffer then holds silence. */
     bool skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged) noexcept;
 
@@ -27,6 +33,10 @@ public:
     void blockProcessed (const juce::AudioBuffer<float>& output) noexcept;
 
     bool isAsleep() const noexcept { return asleep; }
+
+    /** Nothing but silence since the chain's last sound died away, or since preparation
+        (asleep or not: with sleeping disabled the chain is quiet at the same moments). */
+    bool isQuiet() const noexcept { return quiet; }
 
     /** Samples answered with silence since preparation. */
     std::uint64_t getSkippedSamples() const noexcept { return skippedSamples; }
@@ -51,6 +61,7 @@ private:
     zavida::Effect& chain;
     std::atomic<bool> enabled { true };
     bool asleep = false;
+    bool quiet = true;
     bool inputSilent = false;
     std::uint64_t silentInputSamples = 0;
     std::uint64_t samplesSinceChange = 0;

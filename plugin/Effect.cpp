@@ -255,6 +255,32 @@ namespace zavida
         outputPeakRight.store (0.0f, std::memory_order_relaxed);
     }
 
+    void Effect::setHeardOnlySilence (bool onlySilence) noexcept
+    {
+        flavourModule.reverb.setSwapsAtOnce (onlySilence);
+        thickenModule.smear.convolver.setSwapsAtOnce (onlySilence);
+    }
+
+    void Effect::settleParts() noexcept
+    {
+        for (MixableEffectBase* block : { static_cast<MixableEffectBase*> (&inputGain),
+                                          static_cast<MixableEffectBase*> (&outputGain),
+                                          static_cast<MixableEffectBase*> (&controlModule),
+                                          static_cast<MixableEffectBase*> (&thickenModule),
+                                          static_cast<MixableEffectBase*> (&thickenSoloGain),
+                                          static_cast<MixableEffectBase*> (&flavourModule),
+                                          static_cast<MixableEffectBase*> (&safetyLimiter) })
+            block->settle();
+
+        const auto requested = requestedQuality.load (std::memory_order_relaxed);
+
+        if (requested != activeQuality)
+            applyQuality (requested);
+
+        qualitySwitchGain.setCurrentAndTargetValue (1.0f);
+        silentSamplesLeft = 0;
+    }
+
     void Effect::setIsPowered (bool on)
     {
         MixableEffectBase::setIsPowered (on);

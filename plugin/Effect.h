@@ -71,6 +71,10 @@ namespace zavida
         /** Meters read silence. */
         void silenceMeters() noexcept;
 
+        /** While set, the chain has heard only silence since its last sound died away: a
+            reverb or smear response that arrives is put in place at once. */
+        void setHeardOnlySilence (bool onlySilence) noexcept;
+
 
         ZavidaAudioProcessor& processor;
         MixableProcessorWrapper<juce::dsp::Gain<float>> inputGain;
@@ -83,6 +87,11 @@ namespace zavida
         SafetyLimiter safetyLimiter;
         std::atomic<float> outputPeakLeft { 0.0f };
         std::atomic<float> outputPeakRight { 0.0f };
+
+    protected:
+        /** Every block's ramps at their targets, and a quality asked for in place without
+            its fade. */
+        void settleParts() noexcept override;
 
     private:
         void applyModuleSwitches();

@@ -195,6 +195,9 @@ namespace zavida
         if (! prepared)
             return;
 
+        // before the song's position is followed: a song started over silence then starts
+        // from the settings as a new instance does
+        chainSleep.takeChanges (parametersChanged);
         followHost (numSamples);
         processChain (buffer, parametersChanged);
     }

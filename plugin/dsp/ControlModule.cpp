@@ -76,6 +76,22 @@ int ControlModule::getLatencySamples (int quality) const noexcept
                ? drive + Oversampler::latencyFor (chopOversampling, {}) : drive;
 }
 
+void ControlModule::settleParts() noexcept
+{
+    for (zavida::MixableEffectBase* block : { static_cast<zavida::MixableEffectBase*> (&inputGain),
+                                              static_cast<zavida::MixableEffectBase*> (&outputGain),
+                                              static_cast<zavida::MixableEffectBase*> (&lowCut),
+                                              static_cast<zavida::MixableEffectBase*> (&highCut),
+                                              static_cast<zavida::MixableEffectBase*> (&distortion),
+                                              static_cast<zavida::MixableEffectBase*> (&sidechainFilter),
+                                              static_cast<zavida::MixableEffectBase*> (&chopCompressor),
+                                              static_cast<zavida::MixableEffectBase*> (&chopLimiter),
+                                              static_cast<zavida::MixableEffectBase*> (&fastSidechainFilter),
+                                              static_cast<zavida::MixableEffectBase*> (&fastChopCompressor),
+                                              static_cast<zavida::MixableEffectBase*> (&fastChopLimiter) })
+        block->settle();
+}
+
 void ControlModule::initialize (const juce::dsp::ProcessSpec& spec)
 {
     inputGain.prepare (spec);

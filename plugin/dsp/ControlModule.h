@@ -53,6 +53,9 @@ public:
     Compressor chopCompressor;
     Compressor chopLimiter;
 
+protected:
+    void settleParts() noexcept override;
+
 private:
     static constexpr int chopOversampling = 4;
 

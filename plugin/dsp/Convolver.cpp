@@ -173,11 +173,12 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
 
     if (incoming.load (std::memory_order_acquire) != nullptr && ! swapArmed)
     {
-        // Nothing heard since preparation: nothing to fade out, and a fade would only
-        // keep the response from being heard at the start.
-        if (streamPosition == static_cast<std::uint64_t> (numSamples))
+        // Nothing heard since preparation, or only silence since the chain's last sound
+        // died away: nothing to fade out, and a fade would only keep the response from
+        // being heard at the start. (This block counts already; the new set starts with it.)
+        if (streamPosition == static_cast<std::uint64_t> (numSamples) || swapsAtOnce)
         {
-            swapInIncoming (0);
+            swapInIncoming (streamPosition - static_cast<std::uint64_t> (numSamples));
         }
         else
         {
@@ -204,6 +205,16 @@ void Convolver::processBuffer (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < juce::jmin (numChannels, maximumChannels); ++c)
         if (auto& convolver = active->channels[static_cast<size_t> (c)])
             convolver->process (inputCopy.getReadPointer (c), buffer.getWritePointer (c), static_cast<std::size_t> (numSamples));
+}
+
+void Convolver::settleParts() noexcept
+{
+    if (! std::exchange (swapArmed, false))
+        return;
+
+    // as the fade's end would: the next block is the first the new set hears
+    swapInIncoming (streamPosition);
+    setIsPowered (true);
 }
 
 void Convolver::advanceWhileAsleep (int numSamples) noexcept

@@ -51,6 +51,12 @@ public:
         however long the instance ran before). Otherwise nothing changes. */
     void lineUpWithNewStream() noexcept;
 
+    /** While set (the chain has heard only silence since its last sound died away), a new
+        response is put in place at once rather than through a fade: there is nothing to
+        fade, and the next sound should hear the response from its first sample. Audio
+        thread. */
+    void setSwapsAtOnce (bool atOnce) noexcept { swapsAtOnce = atOnce; }
+
     /** A response waits to be put in place: the block has work to do even on silence. */
     bool hasResponsePending() const noexcept { return swapArmed || incoming.load (std::memory_order_acquire) != nullptr; }
 
@@ -66,6 +72,10 @@ public:
 
     /** Samples below this magnitude at the end of a response are dropped. */
     static constexpr float silenceThreshold = 1.0e-6f;
+
+protected:
+    /** A swap waiting for the fade happens at once. */
+    void settleParts() noexcept override;
 
 private:
     struct Set
@@ -97,6 +107,7 @@ private:
     std::array<std::atomic<Set*>, 4> retired {};
     Set* notYetRetired = nullptr; // audio thread only: every retired slot was taken
     bool swapArmed = false;       // the swap runs once per load, however often the block fades out
+    bool swapsAtOnce = false;
 
     std::mutex loadMutex;
     std::shared_ptr<BackgroundConvolutionPool> pool; // each convolver holds it too, for as long as it lives

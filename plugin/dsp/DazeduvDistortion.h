@@ -66,6 +66,15 @@ public:
     SingleSplit toneSplitDry;
     zavida::MixableProcessorWrapper<juce::dsp::Gain<float>> outputGain;
 
+protected:
+    void settleParts() noexcept override
+    {
+        for (auto* split : { &lowSplit, &toneSplit, &lowSplitDry, &toneSplitDry })
+            split->settle();
+
+        outputGain.settle();
+    }
+
 private:
     struct Stages
     {

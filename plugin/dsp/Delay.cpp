@@ -34,6 +34,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
 
     maximumDelaySamples = { fourSeconds, fourSeconds };
     quietSamples = alwaysQuiet; // new lines hold silence
+    startingUp = true;
 
     // the write path always runs two channels through the filter, even for a mono bus
     feedbackFilter.prepare ({ spec.sampleRate, spec.maximumBlockSize, juce::jmax (2u, spec.numChannels) });
@@ -194,9 +195,28 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
 
     appliedDelaySamples = { appliedLeft, appliedRight };
 
+    if (startingUp && ! inputFade.isSmoothing() && inputFade.getCurrentValue() == 1.0f
+        && (timeSmootherLeft.state.empty() || timeSmootherLeft.state.front() == syncedTimeMs[left])
+        && (timeSmootherRight.state.empty() || timeSmootherRight.state.front() == syncedTimeMs[right]))
+        startingUp = false;
+
     // what the lines took in is the input and the echoes fed back, which are the output
     const auto loud = juce::jmax (loudestIn, buffer.getMagnitude (0, buffer.getNumSamples())) > quietLevel;
     quietSamples = loud ? 0 : juce::jmin (alwaysQuiet, quietSamples + static_cast<std::uint64_t> (buffer.getNumSamples()));
+}
+
+void SyncedDelay::settleParts() noexcept
+{
+    feedbackFilter.settle();
+    feedback.setCurrentAndTargetValue (feedback.getTargetValue());
+
+    if (startingUp)
+        return;
+
+    routing = pendingRouting;
+    inputFade.setCurrentAndTargetValue (1.0f);
+    std::fill (timeSmootherLeft.state.begin(), timeSmootherLeft.state.end(), syncedTimeMs[left]);
+    std::fill (timeSmootherRight.state.begin(), timeSmootherRight.state.end(), syncedTimeMs[right]);
 }
 
 bool SyncedDelay::isGliding() const noexcept
@@ -245,6 +265,7 @@ void SyncedDelay::restartOverSilence() noexcept
 
     // a prepared delay starts with its write path faded out, and fades it in at once
     inputFade.setCurrentAndTargetValue (0.0f);
+    startingUp = true;
 }
 
 void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept

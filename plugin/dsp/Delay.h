@@ -104,6 +104,12 @@ public:
     ExponentialRateSmoother timeSmootherLeft;
     ExponentialRateSmoother timeSmootherRight;
 
+protected:
+    /** The feedback at its target, a routing change made at once; the delay times at their
+        targets unless they are still gliding in from nothing, as a new stream's do (that,
+        and the write path fading in, are the stream's start, which runs its course). */
+    void settleParts() noexcept override;
+
 private:
     void growLineIfNeeded (Line& line, int& maximumSamples, float timeMs);
 
@@ -123,4 +129,5 @@ private:
     double sampleRate = 48000.0;
     static constexpr std::uint64_t alwaysQuiet = std::uint64_t { 1 } << 48;
     std::uint64_t quietSamples = alwaysQuiet; // since the lines last took in or gave out more than quietLevel
+    bool startingUp = true; // the times glide in from nothing and the write path fades in, as in a new stream
 };

@@ -17,6 +17,21 @@ FlavourModule::FlavourModule()
     duckCompressor.setRelease (360.0f);
 }
 
+void FlavourModule::settleParts() noexcept
+{
+    for (zavida::MixableEffectBase* block : { static_cast<zavida::MixableEffectBase*> (&inputGain),
+                                              static_cast<zavida::MixableEffectBase*> (&reverbLevel),
+                                              static_cast<zavida::MixableEffectBase*> (&reverb),
+                                              static_cast<zavida::MixableEffectBase*> (&delay),
+                                              static_cast<zavida::MixableEffectBase*> (&vibrato),
+                                              static_cast<zavida::MixableEffectBase*> (&delayLevel),
+                                              static_cast<zavida::MixableEffectBase*> (&tiltLow),
+                                              static_cast<zavida::MixableEffectBase*> (&tiltHigh),
+                                              static_cast<zavida::MixableEffectBase*> (&returnHighPass),
+                                              static_cast<zavida::MixableEffectBase*> (&duckCompressor) })
+        block->settle();
+}
+
 void FlavourModule::initialize (const juce::dsp::ProcessSpec& spec)
 {
     inputGain.prepare (spec);

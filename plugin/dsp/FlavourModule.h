@@ -57,6 +57,9 @@ public:
     int selectedTail = 9;
     bool moduleOn = true;
 
+protected:
+    void settleParts() noexcept override;
+
 private:
     void loadTailLocked (int index);
 

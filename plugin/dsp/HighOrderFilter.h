@@ -66,4 +66,11 @@ public:
     double gainDb = 0.0;
     int order = 1;
     std::array<BiquadFilter, numSections> sections;
+
+protected:
+    void settleParts() noexcept override
+    {
+        for (auto& section : sections)
+            section.settle();
+    }
 };

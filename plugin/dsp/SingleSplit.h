@@ -12,6 +12,13 @@ public:
     void init (const juce::dsp::ProcessSpec& spec);
     void setSplitFrequency (float hz);
 
+    /** Every filter's ramps at their targets (zavida::MixableEffectBase::settle()). */
+    void settle() noexcept
+    {
+        for (auto* filter : { &lowPass1, &lowPass2, &highPass1, &highPass2 })
+            filter->settle();
+    }
+
     /** Fills the two bands from the buffer and leaves the buffer as it was. */
     void splitBuffer (const juce::AudioBuffer<float>& buffer);
 

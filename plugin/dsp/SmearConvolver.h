@@ -28,4 +28,7 @@ public:
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     juce::AudioBuffer<float> detectorCopy;
+
+protected:
+    void settleParts() noexcept override { convolver.settle(); }
 };

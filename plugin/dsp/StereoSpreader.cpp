@@ -13,6 +13,7 @@ void StereoSpreader::initialize (const juce::dsp::ProcessSpec& spec)
     line.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.05 * spec.sampleRate)));
     spreadSmoother.init (spec);
     samplesSinceSound = longSilence;
+    startingUp = true;
 }
 
 void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
@@ -43,4 +44,7 @@ void StereoSpreader::processBuffer (juce::AudioBuffer<float>& buffer)
             samples[j] = (1.0f - amount) * x + sign * amount * echo;
         }
     }
+
+    if (startingUp && std::all_of (spreadSmoother.state.begin(), spreadSmoother.state.end(), [this] (float a) { return a == spreadAmount; }))
+        startingUp = false;
 }

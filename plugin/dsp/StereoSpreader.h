@@ -27,7 +27,10 @@ public:
     void restartOverSilence() noexcept
     {
         if (samplesSinceSound > static_cast<std::uint64_t> (line.getMaximumDelayInSamples()))
+        {
             std::fill (spreadSmoother.state.begin(), spreadSmoother.state.end(), 0.0f);
+            startingUp = true;
+        }
     }
 
     LinearDelay line;
@@ -36,9 +39,19 @@ public:
     ExponentialRateSmoother spreadSmoother;
     float highCutHz = 20000.0f;
 
+protected:
+    /** The spread at its amount, unless it is still gliding in from nothing as a new
+        stream's does: that is the stream's start, which runs its course. */
+    void settleParts() noexcept override
+    {
+        if (! startingUp)
+            std::fill (spreadSmoother.state.begin(), spreadSmoother.state.end(), spreadAmount);
+    }
+
 private:
     static constexpr std::uint64_t longSilence = std::uint64_t { 1 } << 48;
 
     double sampleRate = 48000.0;
     std::uint64_t samplesSinceSound = longSilence; // since the line last took in anything but silence
+    bool startingUp = true; // the spread glides in from nothing, as in a new stream
 };

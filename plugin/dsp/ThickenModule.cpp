@@ -6,6 +6,16 @@ ThickenModule::ThickenModule()
     toneFilter.order = 1;
 }
 
+void ThickenModule::settleParts() noexcept
+{
+    for (zavida::MixableEffectBase* block : { static_cast<zavida::MixableEffectBase*> (&inputGain),
+                                              static_cast<zavida::MixableEffectBase*> (&spreader),
+                                              static_cast<zavida::MixableEffectBase*> (&smear),
+                                              static_cast<zavida::MixableEffectBase*> (&toneFilter),
+                                              static_cast<zavida::MixableEffectBase*> (&stereoToMono) })
+        block->settle();
+}
+
 void ThickenModule::initialize (const juce::dsp::ProcessSpec& spec)
 {
     inputGain.prepare (spec);

@@ -34,6 +34,9 @@ public:
     HighOrderFilter toneFilter;
     StereoToMono stereoToMono;
 
+protected:
+    void settleParts() noexcept override;
+
 private:
     void updateToneFilter();
 };

@@ -58,6 +58,16 @@ namespace zavida
         initialize (spec);
     }
 
+    void MixableEffectBase::settle() noexcept
+    {
+        // the parts first: settling them may move this block's own mix (a swap that
+        // switches the block back on)
+        settleParts();
+
+        for (auto& smoother : mixSmoothers)
+            smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+    }
+
     void MixableEffectBase::setMaximumDryDelay (int samples)
     {
         maximumDryDelay = juce::jmax (0, samples);

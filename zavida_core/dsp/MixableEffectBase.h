@@ -70,7 +70,15 @@ namespace zavida
         bool hasRunSinceCleared() const noexcept { return wetRan; }
         void clearRunFlag() noexcept { wetRan = false; }
 
+        /** Puts every ramp and glide of the block at its target at once, as a preparation
+            leaves them: for a block that holds nothing that could be heard, over which the
+            ramps would only move through silence. Blocks with ramps or blocks of their own
+            add them in settleParts(). Audio thread. */
+        void settle() noexcept;
+
     protected:
+        virtual void settleParts() noexcept {}
+
         double rampSeconds = 0.035;
         juce::AudioBuffer<float> dryBuffer;
         bool isPowered = true;

@@ -19,5 +19,9 @@ namespace zavida
         }
 
         Processor processor;
+
+    protected:
+        // a gain's reset puts its ramp at its target
+        void settleParts() noexcept override { processor.reset(); }
     };
 }
