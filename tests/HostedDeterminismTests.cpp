@@ -122,6 +122,52 @@ TEST (HostedDeterminism, AReopenedSessionRendersBitForBitTheSame)
     }
 }
 
+TEST (HostedDeterminism, SettingsMadeWhileStoppedSoundAsTheReopenedSession)
+{
+    // A host that was stopped changes settings and bounces at once: the bounce sounds as a
+    // bounce of the session reopened at those settings, from its first sample.
+    const Settings settings { { "flavour_reverb_tail", "4.5s" }, { "flavour_delay_blend", "80%" }, { "control_drive", "80%" },
+                              { "mix", "70%" }, { "thicken_width", "150%" } };
+    const auto silence = static_cast<int> (4.0 * rate);
+    const auto demo = makeDemoSignal (rate, 1.5, 2);
+    juce::AudioBuffer<float> input (2, silence + demo.getNumSamples());
+    input.clear();
+
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, silence, demo, c, 0, demo.getNumSamples());
+
+    RenderSettings bounce;
+    bounce.sampleRate = rate;
+    bounce.blocks = BlockPlan::fixed (256);
+    bounce.offline = true;
+
+    auto changed = hostedtest::load();
+    ASSERT_NE (changed, nullptr);
+    bounce.beforeBlock = [&] (juce::int64 position, int)
+    {
+        if (position == silence)
+            for (const auto& [id, text] : settings)
+                setParameterFromText (*changed, id, text);
+    };
+    const auto afterTheChange = render (*changed, input, bounce);
+
+    auto saver = hostedtest::load();
+    ASSERT_NE (saver, nullptr);
+
+    for (const auto& [id, text] : settings)
+        setParameterFromText (*saver, id, text);
+
+    auto reopened = hostedtest::load();
+    ASSERT_NE (reopened, nullptr);
+    hostedtest::restore (*reopened, hostedtest::hostStateOf (*saver));
+    bounce.beforeBlock = nullptr;
+    const auto fromTheSession = render (*reopened, input, bounce);
+
+    EXPECT_GT (fromTheSession.getMagnitude (0, silence, demo.getNumSamples()), 0.1f);
+    const auto found = difference (afterTheChange, fromTheSession);
+    EXPECT_FALSE (found.has_value()) << *found;
+}
+
 TEST (HostedDeterminism, TheHostToolRendersTheSameFileInRealTimeAfterARestoreAndOffline)
 {
     const auto folder = juce::File::createTempFile ("determinism");
