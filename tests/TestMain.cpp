@@ -1,3 +1,4 @@
+#include "BrokenPipeReport.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 int main (int argc, char** argv)
 {
+    reportBrokenPipesWithTheirStack();
+
     // the main thread becomes the message thread, as in a host
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);

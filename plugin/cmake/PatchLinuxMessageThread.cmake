@@ -6,8 +6,9 @@
 # thousand wake-ups a second in every process that has loaded the plug-in, playing or
 # not. In this copy the thread sleeps in poll() on the run loop's file descriptors (the
 # message queue's and the display's) until one of them has something; a descriptor added
-# from another thread, and the request to stop, each post a message that wakes it. Both
-# wrapper copies include this copy in place of the original.
+# from another thread, and the request to stop, each wake it through an event descriptor
+# of its own (which, unlike a pipe, no write can make raise SIGPIPE, even once the thread
+# is gone). Both wrapper copies include this copy in place of the original.
 
 get_target_property(dazeduv_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(dazeduv_message_thread_original "${dazeduv_juce_modules}/juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
@@ -33,8 +34,8 @@ dazeduv_mend_message_thread(
                 Thread::sleep (1);
         }"
 "        // Mended in this copy: between messages the thread sleeps until a descriptor of the
-        // run loop has something, or it is woken through a pipe of its own (to stop, or to
-        // take a new descriptor), instead of looking every millisecond. (It is also named
+        // run loop has something, or it is woken through an event descriptor of its own (to
+        // stop, or to take a new descriptor), instead of looking every millisecond. (It is also named
         // here: the framework's name is longer than Linux keeps, so tools never showed it.)
         pthread_setname_np (pthread_self(), \"JUCE Messages\");
         const WakeOnNewDescriptors wakeOnNewDescriptors { *this };
@@ -44,24 +45,21 @@ dazeduv_mend_message_thread(
             if (dispatchNextMessageOnSystemQueue (true))
                 continue;
 
-            std::vector<pollfd> descriptors { { wakePipe[0], POLLIN, 0 } };
+            std::vector<pollfd> descriptors { { wakeEvent.fd, POLLIN, 0 } };
 
             for (const auto fd : LinuxEventLoopInternal::getRegisteredFds())
                 descriptors.push_back ({ fd, POLLIN, 0 });
 
-            if (wakePipe[0] < 0)
+            if (wakeEvent.fd < 0)
             {
-                Thread::sleep (1); // no pipe: looking every millisecond, as the framework does
+                Thread::sleep (1); // no event descriptor: looking every millisecond, as the framework does
                 continue;
             }
 
             if (poll (descriptors.data(), static_cast<nfds_t> (descriptors.size()), -1) > 0 && descriptors.front().revents != 0)
             {
-                char drained[16];
-
-                while (read (wakePipe[0], drained, sizeof (drained)) > 0)
-                {
-                }
+                eventfd_t drained = 0;
+                eventfd_read (wakeEvent.fd, &drained);
             }
         }"
     "the dispatch loop that sleeps a millisecond at a time")
@@ -83,8 +81,8 @@ dazeduv_mend_message_thread(
 
     void wake()
     {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = write (wakePipe[1], &byte, 1);
+        if (wakeEvent.fd >= 0)
+            eventfd_write (wakeEvent.fd, 1);
     }"
     "the thread's stop")
 
@@ -104,15 +102,14 @@ dazeduv_mend_message_thread(
         MessageThread& thread;
     };
 
-    struct WakePipe
+    struct WakeEvent
     {
-        WakePipe()  { if (pipe2 (fds, O_NONBLOCK | O_CLOEXEC) != 0) fds[0] = fds[1] = -1; }
-        ~WakePipe() { for (auto fd : fds) if (fd >= 0) close (fd); }
-        int operator[] (int i) const { return fds[i]; }
-        int fds[2];
+        WakeEvent()  : fd (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+        ~WakeEvent() { if (fd >= 0) close (fd); }
+        const int fd;
     };
 
-    WakePipe wakePipe; // before the thread starts, after it has stopped
+    WakeEvent wakeEvent; // before the thread starts, after it has stopped
     WaitableEvent threadInitialised;"
     "the thread's members")
 
@@ -120,8 +117,8 @@ dazeduv_mend_message_thread(
 # which the VST3 wrapper otherwise includes itself (later, and it has no include guard).
 file(WRITE "${dazeduv_message_thread_header}.in"
 "#if JUCE_LINUX || JUCE_BSD
- #include <fcntl.h>
  #include <poll.h>
+ #include <sys/eventfd.h>
  #include <unistd.h>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif

@@ -8,7 +8,8 @@
 # added when none is running (adding one already wakes it), and the time it slept is
 # not counted against the timer that wakes it. The events module's entry source is
 # copied with its includes made absolute and the timer's source replaced by the mended
-# copy; the plug-in's code compiles the copy. JUCE's own files are never changed.
+# copy (and the Linux message queue's by its own, PatchLinuxMessaging.cmake); the
+# plug-in's code compiles the copy. JUCE's own files are never changed.
 
 get_target_property(dazeduv_juce_modules juce::juce_events INTERFACE_JUCE_MODULE_PATH)
 set(dazeduv_events_entry "${dazeduv_juce_modules}/juce_events/juce_events.cpp")
@@ -74,6 +75,13 @@ if(dazeduv_found_at EQUAL -1)
     message(FATAL_ERROR "${dazeduv_events_entry} no longer includes timers/juce_Timer.cpp; check the timer thread's mend.")
 endif()
 string(REPLACE "#include \"timers/juce_Timer.cpp\"" "#include \"${dazeduv_timer_dir}/juce_Timer_waiting.cpp\""
+       dazeduv_events_source "${dazeduv_events_source}")
+# the Linux message queue's own mends (PatchLinuxMessaging.cmake)
+string(FIND "${dazeduv_events_source}" "#include \"native/juce_linux_Messaging.cpp\"" dazeduv_found_at)
+if(dazeduv_found_at EQUAL -1)
+    message(FATAL_ERROR "${dazeduv_events_entry} no longer includes native/juce_linux_Messaging.cpp; check the message queue's mend.")
+endif()
+string(REPLACE "#include \"native/juce_linux_Messaging.cpp\"" "#include \"${DAZEDUV_MENDED_LINUX_MESSAGING}\""
        dazeduv_events_source "${dazeduv_events_source}")
 string(REGEX REPLACE "#include \"([a-z]+/[^\"]+|juce_events\\.h)\"" "#include <juce_events/\\1>"
        dazeduv_events_source "${dazeduv_events_source}")

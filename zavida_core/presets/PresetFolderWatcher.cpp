@@ -1,6 +1,6 @@
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -32,8 +32,8 @@ namespace zavida
     {
         inotifyFd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
 
-        if (pipe2 (wakeFds, O_NONBLOCK | O_CLOEXEC) != 0)
-            wakeFds[0] = wakeFds[1] = -1;
+        // an event descriptor rather than a pipe: no write to it can raise SIGPIPE
+        wakeFd = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
 
         thread = std::thread ([this] { run(); });
     }
@@ -44,18 +44,15 @@ namespace zavida
         wake();
         thread.join();
 
-        for (auto fd : { inotifyFd, wakeFds[0], wakeFds[1] })
+        for (auto fd : { inotifyFd, wakeFd })
             if (fd >= 0)
                 close (fd);
     }
 
     void PresetFolderWatcher::wake() noexcept
     {
-        if (wakeFds[1] >= 0)
-        {
-            const char byte = 1;
-            [[maybe_unused]] const auto written = write (wakeFds[1], &byte, 1);
-        }
+        if (wakeFd >= 0)
+            eventfd_write (wakeFd, 1);
     }
 
     void PresetFolderWatcher::add (Registration& registration)
@@ -225,16 +222,13 @@ namespace zavida
             // fallback period; while changes come in, until they have stopped for a moment.
             const auto timeout = rescanDue ? quietMs : (unwatched ? fallbackRescanMs : -1);
 
-            pollfd descriptors[2] { { wakeFds[0], POLLIN, 0 }, { inotifyFd, POLLIN, 0 } };
+            pollfd descriptors[2] { { wakeFd, POLLIN, 0 }, { inotifyFd, POLLIN, 0 } };
             const auto ready = poll (descriptors, inotifyFd >= 0 ? 2 : 1, timeout);
 
             if ((descriptors[0].revents & POLLIN) != 0)
             {
-                char drained[64];
-
-                while (read (wakeFds[0], drained, sizeof (drained)) > 0)
-                {
-                }
+                eventfd_t drained = 0;
+                eventfd_read (wakeFd, &drained);
             }
 
             if (inotifyFd >= 0 && (descriptors[1].revents & POLLIN) != 0 && readEvents())

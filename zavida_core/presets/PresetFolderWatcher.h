@@ -63,7 +63,7 @@ namespace zavida
         std::condition_variable rootsWatched;
         std::atomic<bool> quitting { false };
         int inotifyFd = -1;
-        int wakeFds[2] { -1, -1 };
+        int wakeFd = -1;
         std::thread thread;
 
         JUCE_DECLARE_NON_COPYABLE (PresetFolderWatcher)
