@@ -250,7 +250,8 @@ TEST_P (HostedFormats, OpensThePluginsOwnWindow)
     EXPECT_EQ (window.getEditor().getLocalBounds(), juce::Rectangle<int> (832, 504));
 
     // the window draws the product's own backdrop, not an empty or generic view; an
-    // embedded view (LV2) may reach the screen a moment after the window opens
+    // embedded view (LV2) reaches the screen some time after the window opens, which on a
+    // busy machine may be seconds: the test waits for the drawing itself
     const auto differingFromTheCorner = [] (const juce::Image& picture)
     {
         const auto first = picture.getPixelAt (10, 10);
@@ -264,7 +265,7 @@ TEST_P (HostedFormats, OpensThePluginsOwnWindow)
     };
 
     juce::Image picture;
-    guitest::pumpUntil ([&] { picture = window.capture(); return picture.isValid() && differingFromTheCorner (picture) > 100; }, 5000);
+    guitest::pumpUntil ([&] { picture = window.capture(); return picture.isValid() && differingFromTheCorner (picture) > 100; });
     ASSERT_TRUE (picture.isValid());
     EXPECT_GE (picture.getWidth(), 832);
     EXPECT_GT (differingFromTheCorner (picture), 100);

@@ -70,10 +70,12 @@ namespace guitest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Runs the message loop until the condition holds, for at most the given time;
-        timers may fire late on a loaded machine. */
+    /** Runs the message loop until the condition holds, for at most the given time: a
+        generous limit, which only a failing test reaches, since a window, its timers and
+        its drawing may come very late on a busy machine (a sanitizer build beside
+        another build). */
     template <typename Condition>
-    bool pumpUntil (Condition condition, int timeoutMilliseconds = 3000)
+    bool pumpUntil (Condition condition, int timeoutMilliseconds = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
 

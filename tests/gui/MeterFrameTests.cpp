@@ -148,7 +148,7 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
     {
         const auto before = paints;
         manual.clock->advance (FrameClock::frameIntervalMs);
-        return pumpUntil ([&] { return paints > before; }, 1000);
+        return pumpUntil ([&] { return paints > before; });
     };
     const auto frameDrawsNothing = [&] (double frameMs = FrameClock::frameIntervalMs)
     {

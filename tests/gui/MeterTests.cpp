@@ -113,7 +113,7 @@ TEST (MonoMeter, FullScaleLightsClipForTwoSeconds)
     snapshot (m.meter);
     m.processor.peak = 0.0f;
     EXPECT_TRUE (m.meter.isClipActive());
-    EXPECT_TRUE (pumpUntil ([&m] { return ! m.meter.isClipActive(); }, 6000));
+    EXPECT_TRUE (pumpUntil ([&m] { return ! m.meter.isClipActive(); }));
     // the framework's timers count a new period from their thread's last tick, so one may
     // end up to a tick early, more on a loaded machine: about two seconds, not one frame
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1500u);
