@@ -1,62 +1,26 @@
 #pragma once
 
-#include <cstddef>
+#include "AlignedMemory.h"
 
-struct fftwf_plan_s;
+// The engine's FFT, chosen when the library is built (DAZEDUV_FFT_BACKEND in
+// CMakeLists.txt): our own, or FFTW. Both have the same interface and give the same
+// results to rounding: unscaled both ways, so ifft (fft (x)) gives size * x, which the
+// convolvers fold into their response spectra once instead of paying for it on every
+// transform. The choice reaches every user of the engine's headers: the convolvers hold
+// an AudioFFT by value.
+#if FFTCONVOLVER_FFTW_BACKEND
+ #include "FftwRealFFT.h"
+#else
+ #include "SplitRealFFT.h"
+#endif
 
 namespace fftconvolver
 {
 
-/** Aligned storage for the engine's buffers. Memory comes from the FFT library's
-    allocator so that every buffer meets the alignment its SIMD paths want. */
-void* alignedAllocate (std::size_t bytes);
-void alignedFree (void* pointer);
-
-/** Real-to-complex FFT of one power-of-two size, with spectra in split arrays.
-
-    A spectrum holds size / 2 + 1 bins: re[k] and im[k] for k = 0 .. size / 2.
-    Neither direction is scaled, so ifft (fft (x)) gives size * x: convolvers fold the
-    1 / size into their impulse-response spectra once instead of paying for it on
-    every transform.
-
-    Back end: FFTW. Its transforms run on interleaved spectra, which the split form is
-    converted from and to here. Plans are estimated, not measured: a measured plan is
-    chosen by timing, so two processes could pick different algorithms and round
-    differently, and the same session rendered twice would not match to the last bit.
-    The estimated plans cost about a tenth more time per transform.
-
-    The time-domain arrays take the direct path when aligned as alignedAllocate()
-    aligns, and go through a copy otherwise. fft() and ifft() use internal scratch, so
-    one instance must not be used from two threads at once; different instances may
-    run concurrently. init() and reset() are not real-time safe. */
-class AudioFFT
-{
-public:
-    AudioFFT() = default;
-    ~AudioFFT();
-
-    AudioFFT (const AudioFFT&) = delete;
-    AudioFFT& operator= (const AudioFFT&) = delete;
-
-    /** Plans the transforms; size must be a power of two, at least 2. */
-    bool init (std::size_t size);
-    void reset();
-
-    std::size_t getSize() const { return size; }
-    static std::size_t complexSizeFor (std::size_t size) { return size / 2 + 1; }
-
-    /** data: size samples in, left unchanged; re/im: complexSizeFor (size) bins out. */
-    void fft (const float* data, float* re, float* im);
-
-    /** re/im: complexSizeFor (size) bins in, left unchanged; data: size samples out. */
-    void ifft (float* data, const float* re, const float* im);
-
-private:
-    std::size_t size = 0;
-    fftwf_plan_s* forwardPlan = nullptr;
-    fftwf_plan_s* inversePlan = nullptr;
-    float* scratchData = nullptr;
-    float* scratchSpectrum = nullptr; // interleaved re, im pairs
-};
+#if FFTCONVOLVER_FFTW_BACKEND
+using AudioFFT = FftwRealFFT;
+#else
+using AudioFFT = SplitRealFFT;
+#endif
 
 } // namespace fftconvolver

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioFFT.h"
+#include "AlignedMemory.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,9 @@
-#include "AudioFFT.h"
+#include "FftwRealFFT.h"
 
 #include <fftw3.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
 
 namespace fftconvolver
@@ -32,31 +33,20 @@ namespace
     }
 } // namespace
 
-void* alignedAllocate (std::size_t bytes)
-{
-    return fftwf_malloc (bytes);
-}
-
-void alignedFree (void* pointer)
-{
-    if (pointer != nullptr)
-        fftwf_free (pointer);
-}
-
-AudioFFT::~AudioFFT()
+FftwRealFFT::~FftwRealFFT()
 {
     reset();
 }
 
-bool AudioFFT::init (std::size_t newSize)
+bool FftwRealFFT::init (std::size_t newSize)
 {
     reset();
 
     if (newSize < 2 || (newSize & (newSize - 1)) != 0)
         return false;
 
-    scratchData = static_cast<float*> (alignedAllocate (newSize * sizeof (float)));
-    scratchSpectrum = static_cast<float*> (alignedAllocate (2 * complexSizeFor (newSize) * sizeof (float)));
+    scratchData = static_cast<float*> (fftwf_malloc (newSize * sizeof (float)));
+    scratchSpectrum = static_cast<float*> (fftwf_malloc (2 * complexSizeFor (newSize) * sizeof (float)));
 
     if (scratchData == nullptr || scratchSpectrum == nullptr)
     {
@@ -85,7 +75,7 @@ bool AudioFFT::init (std::size_t newSize)
     return true;
 }
 
-void AudioFFT::reset()
+void FftwRealFFT::reset()
 {
     {
         const std::lock_guard<std::mutex> lock (planMutex());
@@ -99,13 +89,16 @@ void AudioFFT::reset()
 
     forwardPlan = nullptr;
     inversePlan = nullptr;
-    alignedFree (scratchData);
-    alignedFree (scratchSpectrum);
+
+    for (auto* scratch : { scratchData, scratchSpectrum })
+        if (scratch != nullptr)
+            fftwf_free (scratch);
+
     scratchData = scratchSpectrum = nullptr;
     size = 0;
 }
 
-void AudioFFT::fft (const float* data, float* re, float* im)
+void FftwRealFFT::fft (const float* data, float* re, float* im)
 {
     const auto bins = complexSizeFor (size);
     const float* in = data;
@@ -130,7 +123,7 @@ void AudioFFT::fft (const float* data, float* re, float* im)
     }
 }
 
-void AudioFFT::ifft (float* data, const float* re, const float* im)
+void FftwRealFFT::ifft (float* data, const float* re, const float* im)
 {
     const auto bins = complexSizeFor (size);
     auto* __restrict spectrum = scratchSpectrum;
