@@ -26,6 +26,10 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/WakeSignal.h"
+#include "platform/ThreadName.h"
+#include "platform/FolderChangeWatch.h"
+#include "platform/RegularFileReader.h"
 #include "realtime/Realtime.h"
 #include "realtime/SharedWhileHeld.h"
 #include "parameters/LfoData.h"

@@ -1,13 +1,11 @@
 #include "BackgroundConvolutionPool.h"
 
+#include <zavida_core/platform/ThreadName.h>
 #include <zavida_core/realtime/SharedWhileHeld.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #if JUCE_INTEL
@@ -47,7 +45,6 @@ int BackgroundConvolutionPool::workersForThisMachine() noexcept
 
 BackgroundConvolutionPool::BackgroundConvolutionPool (int numWorkers)
 {
-    sem_init (&wakeUp, 0, 0);
     pending.reserve (256);
 
     for (int i = 0; i < std::max (1, numWorkers); ++i)
@@ -59,12 +56,10 @@ BackgroundConvolutionPool::~BackgroundConvolutionPool()
     quitting.store (true, std::memory_order_seq_cst);
 
     for (size_t i = 0; i < workers.size(); ++i)
-        sem_post (&wakeUp);
+        wakeUp.post();
 
     for (auto& worker : workers)
         worker.join();
-
-    sem_destroy (&wakeUp);
 }
 
 void BackgroundConvolutionPool::add (Job& job)
@@ -148,7 +143,7 @@ void BackgroundConvolutionPool::wakeOneWorker() noexcept
     {
         if (sleepingWorkers.compare_exchange_weak (sleeping, sleeping - 1, std::memory_order_seq_cst))
         {
-            sem_post (&wakeUp);
+            wakeUp.post();
             return;
         }
     }
@@ -233,7 +228,7 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
 
 void BackgroundConvolutionPool::work()
 {
-    pthread_setname_np (pthread_self(), "Background Conv");
+    zavida::platform::nameCurrentThread ("Background Conv");
 
     // Like the audio thread: without this, results computed here would depend on which
     // thread computed them, and denormals would slow them down.
@@ -256,8 +251,6 @@ void BackgroundConvolutionPool::work()
         if ((anythingPosted || quitting.load (std::memory_order_seq_cst)) && cancelOwnSleep())
             continue;
 
-        while (sem_wait (&wakeUp) != 0 && errno == EINTR)
-        {
-        }
+        wakeUp.wait();
     }
 }

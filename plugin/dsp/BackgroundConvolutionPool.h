@@ -1,6 +1,6 @@
 #pragma once
 
-#include <semaphore.h>
+#include <zavida_core/platform/WakeSignal.h>
 
 #include <atomic>
 #include <cstdint>
@@ -15,9 +15,8 @@
     A job is posted from the audio thread with the time it is due; the workers take the
     posted job that is due first. A worker with nothing to do sleeps on a semaphore until
     a job is posted. Posting never waits: it marks the job, pushes it onto a lock-free
-    list and, only when a worker sleeps, posts the semaphore (sem_post is lock-free: an
-    atomic increment, and a futex wake when a thread waits; POSIX makes it safe even in a
-    signal handler, and it never blocks). When the audio thread needs a job's result, a
+    list and, only when a worker sleeps, posts the semaphore, which never blocks on any
+    system (zavida::platform::WakeSignal). When the audio thread needs a job's result, a
     job no worker has started is run on the audio thread itself, and only a job a worker
     is in the middle of is waited for, by spinning for at most the rest of that job. The
     result is the same to the bit whichever thread computes it. */
@@ -91,6 +90,6 @@ private:
     std::atomic<Job*> postedList { nullptr };
     std::atomic<int> sleepingWorkers { 0 };
     std::atomic<bool> quitting { false };
-    sem_t wakeUp {};
+    zavida::platform::WakeSignal wakeUp;
     std::vector<std::thread> workers;
 };

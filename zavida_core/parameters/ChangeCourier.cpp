@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 namespace zavida
 {
     ChangeCourier::Client::Client() : courier (ChangeCourier::getShared())
@@ -49,16 +47,14 @@ namespace zavida
 
     ChangeCourier::ChangeCourier()
     {
-        sem_init (&wakeUp, 0, 0);
         thread = std::thread ([this] { run(); });
     }
 
     ChangeCourier::~ChangeCourier()
     {
         quitting.store (true, std::memory_order_release);
-        sem_post (&wakeUp);
+        wakeUp.post();
         thread.join();
-        sem_destroy (&wakeUp);
     }
 
     void ChangeCourier::add (Client& client)
@@ -76,18 +72,16 @@ namespace zavida
     void ChangeCourier::wake() noexcept
     {
         if (! wakeRequested.exchange (true, std::memory_order_acq_rel))
-            sem_post (&wakeUp);
+            wakeUp.post();
     }
 
     void ChangeCourier::run()
     {
-        pthread_setname_np (pthread_self(), "Change Courier");
+        platform::nameCurrentThread ("Change Courier");
 
         for (;;)
         {
-            while (sem_wait (&wakeUp) != 0 && errno == EINTR)
-            {
-            }
+            wakeUp.wait();
 
             if (quitting.load (std::memory_order_acquire))
                 return;

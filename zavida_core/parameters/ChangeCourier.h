@@ -1,7 +1,5 @@
 #pragma once
 
-#include <semaphore.h>
-
 namespace zavida
 {
     /** Carries news from threads that must not post messages (an audio thread, a host's
@@ -9,8 +7,8 @@ namespace zavida
         thread that sleeps until there is news.
 
         A client raises its flag with request(): an atomic exchange and, only when the
-        courier is not already on its way, a post of its semaphore, which never blocks (in
-        glibc an atomic increment and, when the courier sleeps, a futex wake). The courier
+        courier is not already on its way, a post of its semaphore, which never blocks
+        (platform::WakeSignal). The courier
         then waits a moment, so that a stream of changes (automation in every block) costs
         one delivery per moment rather than one per block, and triggers the asynchronous
         update of every client whose flag is up; the client's deliver() runs on
@@ -66,7 +64,7 @@ namespace zavida
         std::vector<Client*> clients;
         std::atomic<bool> wakeRequested { false };
         std::atomic<bool> quitting { false };
-        sem_t wakeUp {};
+        platform::WakeSignal wakeUp;
         std::thread thread;
 
         JUCE_DECLARE_NON_COPYABLE (ChangeCourier)

@@ -1,17 +1,5 @@
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 namespace zavida
 {
-    namespace
-    {
-        constexpr std::uint32_t folderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE
-                                               | IN_DELETE_SELF | IN_MOVE_SELF;
-    }
-
     PresetFolderWatcher::Registration::Registration (const juce::File& root, std::function<void()> rescan)
         : watcher (PresetFolderWatcher::getShared()), rescanFunction (std::move (rescan)), rootFolder (root)
     {
@@ -30,11 +18,6 @@ namespace zavida
 
     PresetFolderWatcher::PresetFolderWatcher()
     {
-        inotifyFd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
-
-        // an event descriptor rather than a pipe: no write to it can raise SIGPIPE
-        wakeFd = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
-
         thread = std::thread ([this] { run(); });
     }
 
@@ -43,16 +26,11 @@ namespace zavida
         quitting.store (true, std::memory_order_release);
         wake();
         thread.join();
-
-        for (auto fd : { inotifyFd, wakeFd })
-            if (fd >= 0)
-                close (fd);
     }
 
     void PresetFolderWatcher::wake() noexcept
     {
-        if (wakeFd >= 0)
-            eventfd_write (wakeFd, 1);
+        changes.wake();
     }
 
     void PresetFolderWatcher::add (Registration& registration)
@@ -77,26 +55,6 @@ namespace zavida
         rescanFinished.wait (guard, [&] { return rescanning != &registration; });
     }
 
-    bool PresetFolderWatcher::watchTree (const juce::File& folder)
-    {
-        if (inotifyFd < 0 || ! folder.isDirectory())
-            return false;
-
-        const auto wd = inotify_add_watch (inotifyFd, folder.getFullPathName().toRawUTF8(), folderEvents | IN_ONLYDIR);
-
-        if (wd < 0)
-            return false;
-
-        watchedFolders[wd] = folder;
-        auto allWatched = true;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories,
-                                                                juce::File::FollowSymlinks::no))
-            allWatched = watchTree (entry.getFile()) && allWatched;
-
-        return allWatched;
-    }
-
     void PresetFolderWatcher::watchNewRoots()
     {
         std::vector<juce::File> roots;
@@ -111,8 +69,8 @@ namespace zavida
         }
 
         for (const auto& root : roots)
-            if (watchedRoots.count (root.getFullPathName()) == 0 && watchTree (root))
-                watchedRoots.insert (root.getFullPathName());
+            if (! changes.isWatching (root))
+                changes.watch (root);
 
         {
             const std::lock_guard<std::mutex> guard (lock);
@@ -120,42 +78,6 @@ namespace zavida
         }
 
         rootsWatched.notify_all();
-    }
-
-    bool PresetFolderWatcher::readEvents()
-    {
-        alignas (inotify_event) char buffer[16384];
-        auto changed = false;
-
-        for (;;)
-        {
-            const auto length = read (inotifyFd, buffer, sizeof (buffer));
-
-            if (length <= 0)
-                return changed;
-
-            for (auto* at = buffer; at < buffer + length;)
-            {
-                const auto* event = reinterpret_cast<const inotify_event*> (at);
-                at += sizeof (inotify_event) + event->len;
-                changed = true;
-
-                const auto folder = watchedFolders.find (event->wd);
-
-                if (folder == watchedFolders.end())
-                    continue;
-
-                if ((event->mask & IN_ISDIR) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && event->len > 0)
-                    watchTree (folder->second.getChildFile (event->name));
-
-                if ((event->mask & IN_IGNORED) != 0)
-                {
-                    // the folder is gone; a root that comes back is watched again
-                    watchedRoots.erase (folder->second.getFullPathName());
-                    watchedFolders.erase (folder);
-                }
-            }
-        }
     }
 
     void PresetFolderWatcher::rescanAll()
@@ -200,7 +122,7 @@ namespace zavida
 
     void PresetFolderWatcher::run()
     {
-        pthread_setname_np (pthread_self(), "Preset Watcher");
+        platform::nameCurrentThread ("Preset Watcher");
 
         auto rescanDue = false;
 
@@ -209,29 +131,20 @@ namespace zavida
             if (rootsChanged.exchange (false, std::memory_order_acq_rel))
                 watchNewRoots();
 
-            auto unwatched = inotifyFd < 0;
+            auto unwatched = false;
 
             {
                 const std::lock_guard<std::mutex> guard (lock);
 
                 for (auto* registration : registrations)
-                    unwatched = unwatched || watchedRoots.count (registration->rootFolder.getFullPathName()) == 0;
+                    unwatched = unwatched || ! changes.isWatching (registration->rootFolder);
             }
 
             // Sleeps until a folder changes; where a root cannot be watched, for the
             // fallback period; while changes come in, until they have stopped for a moment.
-            const auto timeout = rescanDue ? quietMs : (unwatched ? fallbackRescanMs : -1);
+            const auto woken = changes.sleep (rescanDue ? quietMs : (unwatched ? fallbackRescanMs : -1));
 
-            pollfd descriptors[2] { { wakeFd, POLLIN, 0 }, { inotifyFd, POLLIN, 0 } };
-            const auto ready = poll (descriptors, inotifyFd >= 0 ? 2 : 1, timeout);
-
-            if ((descriptors[0].revents & POLLIN) != 0)
-            {
-                eventfd_t drained = 0;
-                eventfd_read (wakeFd, &drained);
-            }
-
-            if (inotifyFd >= 0 && (descriptors[1].revents & POLLIN) != 0 && readEvents())
+            if (woken == platform::FolderChangeWatch::Woken::changed)
             {
                 rescanDue = true;
                 continue;
@@ -240,7 +153,7 @@ namespace zavida
             if (quitting.load (std::memory_order_acquire))
                 break;
 
-            if (ready == 0 && (rescanDue || unwatched))
+            if (woken == platform::FolderChangeWatch::Woken::timedOut && (rescanDue || unwatched))
             {
                 rescanDue = false;
                 rescanAll();

@@ -7,10 +7,10 @@
 namespace zavida
 {
     /** Watches the preset folders of every instance in the process with one thread that
-        sleeps until a file below a watched root changes (Linux's inotify, every folder
-        below the root watched), then, once the folder has been quiet for a moment, has
-        each preset manager of that root rescan it. Where the system cannot watch a folder
-        (no inotify, or its watches used up), the thread rescans every few seconds instead. */
+        sleeps until a file below a watched root changes (the system's notification,
+        platform::FolderChangeWatch), then, once the folder has been quiet for a moment, has
+        each preset manager of that root rescan it. Where the system cannot watch a folder,
+        the thread rescans every few seconds instead. */
     class PresetFolderWatcher
     {
     public:
@@ -45,9 +45,7 @@ namespace zavida
         void add (Registration& registration);
         void remove (Registration& registration);
         void run();
-        bool watchTree (const juce::File& folder);
         void watchNewRoots();
-        bool readEvents();
         void rescanAll();
         void wake() noexcept;
 
@@ -56,14 +54,11 @@ namespace zavida
         std::vector<Registration*> registrations;
         Registration* rescanning = nullptr;
         std::set<Registration*> rescanned; // in the round under way
-        std::map<int, juce::File> watchedFolders; // inotify's watch descriptors, the run thread's own
-        std::set<juce::String> watchedRoots;
+        platform::FolderChangeWatch changes; // the run thread's own, but for its wake()
         std::atomic<bool> rootsChanged { false };
         std::uint64_t rootsAdded = 0, rootsLookedAt = 0; // under lock
         std::condition_variable rootsWatched;
         std::atomic<bool> quitting { false };
-        int inotifyFd = -1;
-        int wakeFd = -1;
         std::thread thread;
 
         JUCE_DECLARE_NON_COPYABLE (PresetFolderWatcher)

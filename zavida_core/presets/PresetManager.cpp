@@ -1,71 +1,12 @@
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
-
 #include <cstdio>
 
 namespace zavida
 {
     namespace
     {
-        /** Reads up to limit bytes from the start of a regular file of at most
-            maxPresetFileBytes. Anything else fails without blocking: opening a FIFO
-            for reading waits for a writer, and a device may never end. */
         bool readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes)
         {
-            bytes.reset();
-
-           #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-            const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-            if (descriptor < 0)
-                return false;
-
-            struct stat info {};
-            auto ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode)
-                      && info.st_size <= PresetManager::maxPresetFileBytes;
-
-            if (ok)
-            {
-                const auto wanted = juce::jmin (limit, static_cast<size_t> (info.st_size));
-                bytes.setSize (wanted);
-                size_t done = 0;
-
-                while (done < wanted)
-                {
-                    const auto got = ::read (descriptor, static_cast<char*> (bytes.getData()) + done, wanted - done);
-
-                    if (got < 0 && errno == EINTR)
-                        continue;
-
-                    if (got < 0)
-                        ok = false;
-
-                    if (got <= 0)
-                        break;
-
-                    done += static_cast<size_t> (got);
-                }
-
-                bytes.setSize (done);
-            }
-
-            ::close (descriptor);
-            return ok;
-           #else
-            if (! file.existsAsFile() || file.getSize() > PresetManager::maxPresetFileBytes)
-                return false;
-
-            juce::FileInputStream input (file);
-
-            if (! input.openedOk())
-                return false;
-
-            input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit));
-            return true;
-           #endif
+            return platform::readStartOfRegularFile (file, limit, PresetManager::maxPresetFileBytes, bytes);
         }
 
         bool isBinary (const Preset& preset)
@@ -73,10 +14,11 @@ namespace zavida
             return std::holds_alternative<BinaryPreset> (preset.source);
         }
 
-        /** Replaces a file in one step, so that its name never shows a half-written file. */
+        /** Replaces a file in one step, so that its name never shows a half-written file
+            (a rename on Linux; on Windows, where a rename does not replace, a replacement). */
         bool replaceFile (const juce::File& written, const juce::File& target)
         {
-            return std::rename (written.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+            return written.replaceFileIn (target);
         }
     }
 
