@@ -7,8 +7,9 @@ namespace fftconvolver
 // vector units too and picked once, when the library loads, for the processor it runs
 // on. Every bin is worked out with the same multiplications and additions in the same
 // order on every path (no fused multiply-add), so the result is the same to the bit
-// whichever one runs.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// whichever one runs. (The choice at load time needs the loader's indirect functions,
+// which only ELF binaries have; elsewhere the loops are built for the baseline alone.)
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
  #define FFTCONVOLVER_VECTOR_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
  #define FFTCONVOLVER_VECTOR_CLONES

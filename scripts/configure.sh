@@ -6,6 +6,8 @@
 #   scripts/configure.sh --address-sanitizer   clang 22 with the address and undefined-behaviour
 #                                              sanitizers and the fuzz targets (folder + "-asan")
 #   scripts/configure.sh --thread-sanitizer    clang 22 with the thread sanitizer (folder + "-tsan")
+#   scripts/configure.sh --windows             64-bit Windows, cross-built with MinGW-w64 and tested
+#                                              under Wine, Release (folder + "-windows")
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
@@ -22,6 +24,15 @@ case "${1:-}" in
   --realtime-sanitizer) sanitized_tree rtsan DAZEDUV_REALTIME_SANITIZER ;;
   --address-sanitizer)  sanitized_tree asan DAZEDUV_ADDRESS_SANITIZER ;;
   --thread-sanitizer)   sanitized_tree tsan DAZEDUV_THREAD_SANITIZER ;;
+  --windows)
+    build_dir="$build_dir-windows"
+    windows_deps="$(bash "$root/scripts/build-windows-deps.sh")"
+    # the framework's CMake package is the build machine's: named, since a cross build
+    # looks for packages in the Windows prefix only
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows-toolchain.cmake" \
+      -DDAZEDUV_WINDOWS_DEPS="$windows_deps" \
+      -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" >&2 ;;
   "") cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #if defined (__x86_64__) && defined (__GLIBC__)
  #include <immintrin.h>
@@ -156,8 +157,8 @@ namespace
         cut differently by a host gives the same output to the bit. Without vector
         functions, the scalar one. */
     template <typename Value, typename Scalar>
-    void inPlace (Value* values, int count, [[maybe_unused]] int (*wide) (Value*, int),
-                  [[maybe_unused]] int (*narrow) (Value*, int), [[maybe_unused]] Scalar scalar) noexcept
+    void inPlace (Value* values, int count, [[maybe_unused]] int (*wide) (std::common_type_t<Value>*, int),
+                  [[maybe_unused]] int (*narrow) (std::common_type_t<Value>*, int), [[maybe_unused]] Scalar scalar) noexcept
     {
        #if DAZEDUV_VECTOR_MATH
         const auto pass = hasAvx2() ? wide : narrow;

@@ -1,4 +1,5 @@
 #include "AudioSystemChoice.h"
+#include "AudioSystems.h"
 
 namespace dazeduv::standalone
 {
@@ -6,22 +7,11 @@ namespace dazeduv::standalone
     {
         constexpr const char* settingsKey = "audioSetup"; // where the window keeps its device setup
 
-        std::unique_ptr<juce::AudioIODeviceType> createType (const juce::String& typeName)
-        {
-            if (typeName == "JACK")
-                return std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-
-            if (typeName == "ALSA")
-                return std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
-
-            return {};
-        }
-
         /** The type's default devices as a saved setup, or nothing when it has no device
             (for JACK: no server running). */
         std::unique_ptr<juce::XmlElement> defaultSetupFor (const juce::String& typeName)
         {
-            auto type = createType (typeName);
+            auto type = createDeviceType (typeName);
 
             if (type == nullptr)
                 return {};
@@ -45,13 +35,13 @@ namespace dazeduv::standalone
     {
         const auto saved = settings.getXmlValue (settingsKey);
         const auto savedType = saved != nullptr ? saved->getStringAttribute ("deviceType") : juce::String();
-        const auto wanted = requestedType.isNotEmpty() ? requestedType : saved == nullptr ? juce::String ("JACK") : savedType;
+        const auto wanted = requestedType.isNotEmpty() ? requestedType : saved == nullptr ? firstStartDeviceType() : savedType;
 
-        if (wanted != savedType || saved == nullptr)
+        if (wanted.isNotEmpty() && (wanted != savedType || saved == nullptr))
             if (const auto setup = defaultSetupFor (wanted))
                 settings.setValue (settingsKey, setup.get());
 
-        // at a first start JACK was only a preference, not the user's choice
+        // at a first start the preference (JACK on Linux) was not the user's choice
         return requestedType.isNotEmpty() || saved != nullptr ? wanted : juce::String();
     }
 

@@ -4,6 +4,7 @@
 
 #include "AudioDeviceLossWatch.h"
 #include "AudioSystemChoice.h"
+#include "CommandLine.h"
 #include "QuitOnTerminationSignal.h"
 #include "StandaloneOptions.h"
 
@@ -12,8 +13,6 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
-#include <zavida_core/state/WellFormedUtf8.h>
 
 #include <cstring>
 #include <iostream>
@@ -188,17 +187,13 @@ int main (int argc, char* argv[])
 {
     using namespace dazeduv::standalone;
 
-    juce::StringArray arguments;
+    juce::String unreadable;
+    const auto arguments = commandLineArguments (argc, argv, unreadable);
 
-    for (int i = 1; i < argc; ++i)
+    if (unreadable.isNotEmpty())
     {
-        if (! zavida::isWellFormedUtf8 (argv[i], std::strlen (argv[i])))
-        {
-            std::cerr << programName << ": argument " << i << " is not UTF-8 text" << std::endl;
-            return 1;
-        }
-
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        std::cerr << programName << ": " << unreadable << std::endl;
+        return 1;
     }
 
     const auto options = parseStandaloneOptions (arguments);
@@ -223,5 +218,5 @@ int main (int argc, char* argv[])
 
     requestedAudioSystem = options.audioSystem;
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    return runApplication (argc, argv);
 }

@@ -17,12 +17,16 @@ namespace dazeduv::standalone
         };
 
         Action action = Action::run;
-        juce::String audioSystem; // the framework's device type ("JACK", "ALSA"), empty: as saved
+        juce::String audioSystem; // the framework's device type ("JACK", "ALSA", "Windows Audio"...), empty: as saved
         juce::String error;       // a malformed command line, said in one line
     };
 
     StandaloneOptions parseStandaloneOptions (const juce::StringArray& arguments);
 
-    /** The command line as --help prints it and the manual page shows it. */
+    /** The audio systems' names on the command line, joined. */
+    juce::String audioSystemArguments (const juce::String& separator);
+
+    /** The command line as --help prints it and the manual page shows it (each system's
+        version is in a folder of its own: what it says of audio and files is the system's). */
     CommandLineManual standaloneManual();
 }

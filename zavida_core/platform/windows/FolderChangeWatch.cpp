@@ -1,3 +1,5 @@
+#include "WindowsHeaders.h"
+
 namespace zavida::platform
 {
     struct FolderChangeWatch::Native

@@ -1,3 +1,5 @@
+#include "WindowsHeaders.h"
+
 namespace zavida::platform
 {
     bool readStartOfRegularFile (const juce::File& file, size_t limit, juce::int64 maxBytes, juce::MemoryBlock& bytes)

@@ -1,3 +1,5 @@
+#include "WindowsHeaders.h"
+
 namespace zavida::platform
 {
     void nameCurrentThread (const char* name) noexcept

@@ -1,3 +1,5 @@
+#include "WindowsHeaders.h"
+
 #include <climits>
 #include <cstring>
 

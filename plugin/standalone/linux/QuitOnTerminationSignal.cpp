@@ -1,4 +1,4 @@
-#include "QuitOnTerminationSignal.h"
+#include "../QuitOnTerminationSignal.h"
 
 #include <juce_events/juce_events.h>
 
