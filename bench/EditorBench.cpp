@@ -8,7 +8,7 @@
 // whatever the display's size, and "width" and "height" show that it was.
 #include <EditorWindow.h>
 #include <PluginEditor.h>
-#include <XScreen.h>
+#include <ScreenAccess.h>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -55,7 +55,7 @@ namespace
     /** Runs the message loop with the window on screen and reports its share of a core. */
     void measureIdle (benchmark::State& state, juce::Component& window)
     {
-        dazeduv::host::letXErrorsPass();
+        dazeduv::host::prepareTheDisplay();
         window.addToDesktop (0);
         window.setVisible (true);
 

@@ -3,7 +3,7 @@
 // such frames a second take. On screen the frame goes through the window's peer to the
 // display (Xvfb on a build machine); into an image it is the drawing alone.
 #include <LookAndFeel.h>
-#include <XScreen.h>
+#include <ScreenAccess.h>
 #include <benchmark/benchmark.h>
 
 
@@ -83,7 +83,7 @@ namespace
     void BM_TenMetersOnScreen (benchmark::State& state)
     {
         static const juce::ScopedJuceInitialiser_GUI gui;
-        dazeduv::host::letXErrorsPass();
+        dazeduv::host::prepareTheDisplay();
         MeterPanel panel;
         panel.addToDesktop (0);
         panel.setVisible (true);

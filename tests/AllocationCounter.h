@@ -31,6 +31,11 @@ public:
     /** False where the sanitizer does the counting. */
     static bool countsHeapCalls();
 
+    /** Whether the heap calls of a library loaded at run time (a plug-in bundle) are seen:
+        on Linux every library's calls go through the test program's own; on Windows a DLL
+        calls the C runtime's heap directly, unseen. */
+    static bool countsALoadedLibrarysHeapCalls();
+
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 

@@ -2,9 +2,9 @@
 
 #include "TestPaths.h"
 
-#include <pluginterfaces/base/ipluginbase.h>
+#include <SystemAccess.h>
 
-#include <dlfcn.h>
+#include <pluginterfaces/base/ipluginbase.h>
 
 namespace vst3test
 {
@@ -17,19 +17,15 @@ namespace vst3test
     public:
         BundleFactory()
         {
-            const auto library = TestPaths::builtBundle().getChildFile ("Contents/x86_64-linux/Dazeduv.so");
-            handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+            handle = systemaccess::loadLibrary (systemaccess::vst3Library (TestPaths::builtBundle()));
 
             if (handle == nullptr)
                 return;
 
-            using Entry = bool (*) (void*);
+            entered = systemaccess::enterVst3Module (handle);
             using GetFactory = IPluginFactory* (*)();
 
-            if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")))
-                entered = entry (handle);
-
-            if (auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
+            if (auto getFactory = reinterpret_cast<GetFactory> (systemaccess::exportedFunction (handle, "GetPluginFactory")))
                 factory = getFactory();
         }
 
@@ -38,11 +34,8 @@ namespace vst3test
             if (factory != nullptr)
                 factory->release();
 
-            using Exit = bool (*)();
-
             if (handle != nullptr && entered)
-                if (auto exit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
-                    exit();
+                systemaccess::leaveVst3Module (handle);
         }
 
         template <typename Interface>

@@ -1,5 +1,6 @@
 // The preset manager on a real processor in a temporary home: the folder scan and its
 // watcher, loading, saving, and everything a preset folder may hold that is no preset.
+#include "SystemFiles.h"
 #include "TemporaryHome.h"
 
 #include <BinaryData.h>
@@ -7,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using zavida::Preset;
 using zavida::PresetDataFlags;
@@ -185,14 +184,12 @@ TEST_F (PresetFolder, ThingsThatAreNoPresetsAreSkippedQuicklyAndLoadNothing)
     bad ("huge.zere").replaceWithData (validBytes.getData(), validBytes.getSize());
     std::filesystem::resize_file (bad ("huge.zere").getFullPathName().toStdString(), 1024ull * 1024 * 1024);
 
-    ASSERT_EQ (::mkfifo (bad ("fifo.zere").getFullPathName().toRawUTF8(), 0644), 0);
+    systemfiles::makeFifo (bad ("fifo.zere"));
     bad ("folder.zere").createDirectory();
 
     const auto unreadable = freshBytes();
     bad ("unreadable.zere").replaceWithData (unreadable.getData(), unreadable.getSize());
-    bad ("unreadable.zere").setReadOnly (true);
-    ::chmod (bad ("unreadable.zere").getFullPathName().toRawUTF8(), 0);
-    const auto canReadUnreadable = ::access (bad ("unreadable.zere").getFullPathName().toRawUTF8(), R_OK) == 0; // root reads anything
+    const auto canReadUnreadable = systemfiles::makeUnreadable (bad ("unreadable.zere"));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     presets().updatePresets();
@@ -227,7 +224,7 @@ TEST_F (PresetFolder, ThingsThatAreNoPresetsAreSkippedQuicklyAndLoadNothing)
     EXPECT_FLOAT_EQ (parameters().getValue ("control_drive"), 33.0f);
     EXPECT_EQ (presets().getCurrentPreset()->id, currentBefore);
 
-    ::chmod (bad ("unreadable.zere").getFullPathName().toRawUTF8(), 0644);
+    systemfiles::makeReadable (bad ("unreadable.zere"));
 }
 
 TEST_F (PresetFolder, CopiesWithOneIdAreListedOnceUntilTheListedOneGoes)

@@ -5,6 +5,7 @@
 // Not one heap call on the audio thread; in the build with the real-time sanitizer, no
 // heap call, lock, wait or system call either (a report ends the test).
 #include "AllocationCounter.h"
+#include "HeapCallCounting.h"
 #include "AudioThreadDriver.h"
 #include "HostedTestSupport.h"
 
@@ -292,23 +293,8 @@ TEST (AllocationCounter, SeesTheWholeMallocFamilyAndOperatorNew)
     if (! ScopedAllocationCounter::countsHeapCalls())
         GTEST_SKIP() << "the real-time sanitizer counts here";
 
-    // through volatile pointers, so the compiler cannot drop a call whose result goes unused
-    using Call = std::function<void()>;
-    static void* (*volatile mallocCall) (size_t) = std::malloc;
-    static void* (*volatile callocCall) (size_t, size_t) = std::calloc;
-    static void* (*volatile reallocCall) (void*, size_t) = std::realloc;
-    static void* (*volatile alignedAllocCall) (size_t, size_t) = std::aligned_alloc;
-    static int (*volatile posixMemalignCall) (void**, size_t, size_t) = posix_memalign;
-    static void (*volatile freeCall) (void*) = std::free;
-
-    const std::pair<const char*, Call> calls[] {
-        { "malloc and free", [] { freeCall (mallocCall (16)); } },
-        { "calloc and free", [] { freeCall (callocCall (4, 4)); } },
-        { "realloc and free", [] { freeCall (reallocCall (nullptr, 16)); } },
-        { "aligned_alloc and free", [] { freeCall (alignedAllocCall (64, 64)); } },
-        { "posix_memalign and free", [] { void* p = nullptr; if (posixMemalignCall (&p, 64, 64) == 0) freeCall (p); } },
-        { "new and delete", [] { delete new volatile int (1); } },
-    };
+    auto calls = heapcalls::everyHeapFunction();
+    calls.emplace_back ("new and delete", [] { delete new volatile int (1); });
 
     for (const auto& [name, call] : calls)
     {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
-#include <dlfcn.h>
 
 using namespace Steinberg;
 using vst3test::BundleFactory;
@@ -50,7 +49,7 @@ namespace
 TEST (Vst3Factory, ReportsTheVendorAndUnicodeFlag)
 {
     BundleFactory module;
-    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_NE (module.handle, nullptr) << "the bundle's library did not load";
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);
 

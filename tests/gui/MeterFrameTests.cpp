@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "EditorTestSupport.h"
 
-#include <XScreen.h>
+#include <ScreenAccess.h>
 
 using namespace guitest;
 using zavida::FrameClock;
@@ -114,7 +114,7 @@ TEST (MeterFrames, HoldsLastTheirTimeHoweverLongTheFrames)
 
 TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
 {
-    dazeduv::host::letXErrorsPass();
+    dazeduv::host::prepareTheDisplay();
     FakeProcessor processor;
     ManualClock manual;
     Window window;
@@ -204,7 +204,7 @@ TEST (MetersOnScreen, AFrameRedrawsAMeterOnlyWhenItsPictureChanges)
 
 TEST (MetersOnScreen, OneClockServesEveryMeterAndRidesOnTheWindowsRefreshes)
 {
-    dazeduv::host::letXErrorsPass();
+    dazeduv::host::prepareTheDisplay();
     ASSERT_EQ (FrameClock::getNumTicking(), 0);
 
     {

@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "HostError.h"
-#include "XScreen.h"
+#include "ScreenAccess.h"
 
 namespace dazeduv::host
 {
@@ -14,7 +14,7 @@ namespace dazeduv::host
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             throw HostError ("no display to show the editor on (set DISPLAY, or run under xvfb-run)");
 
-        letXErrorsPass();
+        prepareTheDisplay();
         editor.reset (instance.createEditorIfNeeded());
 
         if (editor == nullptr)

@@ -31,7 +31,7 @@ namespace dazeduv::host
 
         bool isHostedLv2 (juce::AudioProcessor& processor)
         {
-            return isHostedIn (processor, juce::LV2PluginFormat::getFormatName());
+            return isHostedIn (processor, "LV2");
         }
 
         /*  JUCE's LV2 hosting names a control port's parameter "sym:" and the port's

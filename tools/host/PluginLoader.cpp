@@ -1,8 +1,11 @@
 #include "PluginLoader.h"
 
 #include "HostError.h"
+#include "SystemAccess.h"
 
-#include <lilv/lilv.h>
+#if JUCE_PLUGINHOST_LV2
+ #include <lilv/lilv.h>
+#endif
 
 namespace dazeduv::host
 {
@@ -45,9 +48,10 @@ namespace dazeduv::host
         std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, juce::String& error)
         {
             juce::VST3PluginFormat format;
-            return createOnlyPlugin (format, bundle.getFullPathName(), bundle.getFullPathName(), error);
+            return createOnlyPlugin (format, systemaccess::vst3ForHosting (bundle).getFullPathName(), bundle.getFullPathName(), error);
         }
 
+       #if JUCE_PLUGINHOST_LV2
         /** The URIs of the plug-ins an LV2 bundle declares, read from its Turtle files alone. */
         juce::StringArray lv2PluginUris (const juce::File& bundle)
         {
@@ -97,6 +101,13 @@ namespace dazeduv::host
             format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
             return createOnlyPlugin (format, uris[0], path, error);
         }
+       #else
+        std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::File& bundle, juce::String& error)
+        {
+            error = "LV2 plug-ins are not hosted on this system: " + bundle.getFullPathName();
+            return nullptr;
+        }
+       #endif
     }
 
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, juce::String& error)

@@ -4,6 +4,7 @@
 #                    OFF: a non-zero exit, exactly one stderr line matching
 #                    STDERR_REGEX, and no file left in WORK_DIR (no half-written output)
 #   OUTPUT_CHANNELS, DRY_CHANNELS   channel counts of dazeduv-out.wav and its dry twin
+#   EMULATOR         what runs the tool, when it is built for another system (Wine)
 
 set(tool_args)
 set(after_separator OFF)
@@ -23,7 +24,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 # The plug-in keeps its preset folders in the home folder; each run gets its own.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home" "${TOOL}" ${tool_args}
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home" ${EMULATOR} "${TOOL}" ${tool_args}
     WORKING_DIRECTORY "${WORK_DIR}"
     RESULT_VARIABLE exit_code
     OUTPUT_VARIABLE out

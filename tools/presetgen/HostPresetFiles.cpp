@@ -1,11 +1,11 @@
 #include "HostPresetFiles.h"
+#include "SystemAccess.h"
 
 #include <PluginProcessor.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -160,14 +160,14 @@ namespace hostpresets
 
     juce::String vst3ClassId (const juce::File& bundle)
     {
-        const auto library = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-        auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        const auto library = systemaccess::vst3Library (bundle);
+        auto* entry = systemaccess::exportedFunction (systemaccess::loadLibrary (library), "GetPluginFactory");
 
-        if (handle == nullptr)
+        if (entry == nullptr)
             throw std::runtime_error ("cannot load " + library.getFullPathName().toStdString());
 
         using GetFactory = Steinberg::IPluginFactory* (*)();
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+        auto getFactory = reinterpret_cast<GetFactory> (entry);
         auto* factory = getFactory != nullptr ? getFactory() : nullptr;
         juce::String classId;
 
@@ -185,8 +185,6 @@ namespace hostpresets
 
         if (factory != nullptr)
             factory->release();
-
-        // the library stays loaded: a module's static objects may outlive its factory
 
         if (classId.length() != 32)
             throw std::runtime_error ("no audio effect class in " + bundle.getFullPathName().toStdString());

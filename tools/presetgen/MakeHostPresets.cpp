@@ -9,6 +9,7 @@
 //   dazeduv-make-host-presets --vst3 BUNDLE.vst3 FOLDER
 //       FOLDER/NAME.vstpreset for each preset, in the VST3 preset file format
 #include "HostPresetFiles.h"
+#include "SystemAccess.h"
 
 #include <PluginProcessor.h>
 
@@ -38,7 +39,7 @@ int main (int argc, char** argv)
         // the presets as the plug-in holds them: a new instance, with no user presets in reach
         const auto home = juce::File::createTempFile ("presets-home");
         home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        systemaccess::keepUserFilesIn (home);
         std::vector<hostpresets::PresetState> presets;
 
         {

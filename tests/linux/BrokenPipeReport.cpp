@@ -1,4 +1,4 @@
-#include "BrokenPipeReport.h"
+#include "../BrokenPipeReport.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Kept apart from the framework's headers: Xlib's macros clash with their names.
-#include "XScreen.h"
+#include "../ScreenAccess.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,7 +11,7 @@
 
 namespace dazeduv::host
 {
-    void letXErrorsPass()
+    void prepareTheDisplay()
     {
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     }
