@@ -32,6 +32,7 @@ case "${1:-}" in
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows-toolchain.cmake" \
       -DDAZEDUV_WINDOWS_DEPS="$windows_deps" \
+      -DDAZEDUV_LINUX_TREE="${build_dir%-windows}" \
       -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" >&2 ;;
   "") cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;

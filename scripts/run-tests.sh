@@ -5,7 +5,9 @@
 #   system call on the audio thread ends the test;
 #   every test with the address and undefined-behaviour sanitizers (and leak detection),
 #   and each fuzz target for a short fixed time;
-#   the tests where threads meet with the thread sanitizer.
+#   the tests where threads meet with the thread sanitizer;
+#   the Windows tree (cross-built with MinGW-w64): its tests, the installer's and the
+#   comparison with the Linux build's renders, under Wine in a prefix of the tree's own.
 # Any sanitizer report fails its test. Windows the tests open need a display: without
 # one, the suites run under a virtual X server. Each tree's time is printed at its end.
 set -euo pipefail
@@ -14,6 +16,7 @@ build_dir="$(bash "$root/scripts/configure.sh")"
 sanitizer_dir="$(bash "$root/scripts/configure.sh" --realtime-sanitizer)"
 address_dir="$(bash "$root/scripts/configure.sh" --address-sanitizer)"
 thread_dir="$(bash "$root/scripts/configure.sh" --thread-sanitizer)"
+windows_dir="$(bash "$root/scripts/configure.sh" --windows)"
 suppressions="$root/tests/sanitizers"
 
 with_display=()
@@ -47,5 +50,7 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/und
 
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/threads.supp$symbolize" \
   run_tree thread-sanitizer "$thread_dir"
+
+WINEPREFIX="$windows_dir/wine" run_tree windows "$windows_dir"
 
 exit $status

@@ -21,6 +21,10 @@ packages=(
   libjack-jackd2-dev jackd2
   # the Debian package and its checks, with the desktop entry's and the AppStream data's
   dpkg-dev lintian file desktop-file-utils appstream
+  # the Windows tree: the cross compilers and zlib for them, GoogleTest's sources, Wine to
+  # run the tests and NSIS to make the installer (libpng and libjpeg are cross-built from
+  # Debian's own sources by scripts/build-windows-deps.sh)
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 nsis
 )
 
 missing=()

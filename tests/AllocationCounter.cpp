@@ -69,7 +69,10 @@ ScopedAllocationCounter::ScopedAllocationCounter (Options options)
 
     if (options.onlyFromLibrary != nullptr)
     {
-        state.onlyFrom = heapcalls::codeOfLibrary (options.onlyFromLibrary);
+        // where a loaded library's calls cannot be told apart, none is counted (a host's
+        // own are not ours): the tests that need them say so
+        state.onlyFrom = heapcalls::canCountALoadedLibrarysCalls() ? heapcalls::codeOfLibrary (options.onlyFromLibrary)
+                                                                  : heapcalls::CodeRange { 1, 1 };
 
         // the first walk loads the unwinder; not in the counted scope
         void* frame[1];

@@ -19,7 +19,7 @@ using namespace dazeduv::host;
 namespace
 {
     using Format = TestPaths::BundleFormat;
-    const auto& formats = TestPaths::bothBundles;
+    const auto& formats = TestPaths::builtBundles;
 
     std::unique_ptr<juce::AudioPluginInstance> loadFormat (const Format& format)
     {

@@ -115,7 +115,7 @@ TEST (HostedRepeat, APassageRendersTheSameWhateverTheInstanceDidBefore)
 {
     const auto input = makeDemoSignal (rate, 2.0, 2);
 
-    for (const auto& format : TestPaths::bothBundles)
+    for (const auto& format : TestPaths::builtBundles)
     {
         for (const auto& setting : settings)
         {
@@ -144,7 +144,7 @@ TEST (HostedRepeat, PlayingAgainAfterEarlierMaterialHasDiedAwayRendersTheSame)
     const auto input = makeDemoSignal (rate, 2.0, 2);
     const auto other = makeDemoSignal (44100.0, 1.5, 2);
 
-    for (const auto& format : TestPaths::bothBundles)
+    for (const auto& format : TestPaths::builtBundles)
     {
         SCOPED_TRACE (format.name);
         RunningInstance fresh (format, {});
@@ -170,7 +170,7 @@ TEST (HostedRepeat, ALoopPlaysItsSecondPassLikeItsFirstOnceTheFirstHasDiedAway)
     for (int c = 0; c < 2; ++c)
         pass.clear (c, seconds (2.0), seconds (4.0));
 
-    for (const auto& format : TestPaths::bothBundles)
+    for (const auto& format : TestPaths::builtBundles)
     {
         SCOPED_TRACE (format.name);
         RunningInstance instance (format, {});
@@ -194,7 +194,7 @@ TEST (HostedRepeat, ARestoredSessionPlaysAPassageAsTheSavedOneDid)
 {
     const auto input = makeDemoSignal (rate, 2.0, 2);
 
-    for (const auto& format : TestPaths::bothBundles)
+    for (const auto& format : TestPaths::builtBundles)
     {
         SCOPED_TRACE (format.name);
         RunningInstance saved (format, { { "flavour_delay_blend", "80%" }, { "flavour_reverb_tail", "3.0s" } });

@@ -15,7 +15,7 @@ using namespace dazeduv::host;
 namespace
 {
     using Format = TestPaths::BundleFormat;
-    const auto& formats = TestPaths::bothBundles;
+    const auto& formats = TestPaths::builtBundles;
 
     class ParameterValues : public ::testing::TestWithParam<Format>
     {

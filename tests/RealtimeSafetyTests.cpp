@@ -109,7 +109,9 @@ namespace
 
         /** A playback of this test's target: the processor's own processBlock is a
             real-time context; through the bundle, the framework's host side is not ours,
-            and only calls from the bundle's code count. */
+            and only calls from the bundle's code count. (Where a loaded library's heap
+            calls cannot be seen, on Windows, the bundle is played for all the rest and
+            the processor's playback, the same code linked in, answers for its heap.) */
         Playback playback() const
         {
             Playback run;
@@ -286,7 +288,15 @@ TEST_P (RealtimeSafety, TheFirstBlockAfterEveryPreparation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (, RealtimeSafety, ::testing::Values (Target::processor, Target::bundle, Target::lv2Bundle), targetName);
+// the bundles this system builds, as hosts load them
+const Target targets[] {
+    Target::processor, Target::bundle,
+   #if ! DAZEDUV_TEST_FORMATS_VST3_ONLY
+    Target::lv2Bundle,
+   #endif
+};
+
+INSTANTIATE_TEST_SUITE_P (, RealtimeSafety, ::testing::ValuesIn (targets), targetName);
 
 TEST (AllocationCounter, SeesTheWholeMallocFamilyAndOperatorNew)
 {

@@ -22,5 +22,10 @@ namespace TestPaths
         bool isLv2() const { return juce::String (name) == "LV2"; }
     };
 
-    inline constexpr BundleFormat bothBundles[] { { "VST3", builtBundle }, { "LV2", builtLv2Bundle } };
+    /** The bundles this system builds: the VST3 everywhere, the LV2 on Linux. */
+   #if DAZEDUV_TEST_FORMATS_VST3_ONLY
+    inline constexpr BundleFormat builtBundles[] { { "VST3", builtBundle } };
+   #else
+    inline constexpr BundleFormat builtBundles[] { { "VST3", builtBundle }, { "LV2", builtLv2Bundle } };
+   #endif
 }

@@ -1,4 +1,5 @@
 #include "../AllocationCounter.h"
+#include "../ThreadWakes.h"
 #include "DecayingNoise.h"
 
 #include <ConvWrapper.h>
@@ -6,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -49,40 +48,10 @@ namespace
         return output;
     }
 
-    /** The workers' threads: id and context switches so far, by name. */
+    /** The workers' threads: id and context switches so far. */
     std::map<int, long> workerContextSwitches()
     {
-        std::map<int, long> switches;
-
-        if (auto* dir = opendir ("/proc/self/task"))
-        {
-            while (auto* entry = readdir (dir))
-            {
-                if (entry->d_name[0] == '.')
-                    continue;
-
-                const auto base = std::string ("/proc/self/task/") + entry->d_name;
-                std::ifstream comm (base + "/comm");
-                std::string name;
-                std::getline (comm, name);
-
-                if (name != "Background Conv")
-                    continue;
-
-                std::ifstream status (base + "/status");
-                long total = 0;
-
-                for (std::string line; std::getline (status, line);)
-                    if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
-                        total += std::atol (line.substr (line.find (':') + 1).c_str());
-
-                switches[std::atoi (entry->d_name)] = total;
-            }
-
-            closedir (dir);
-        }
-
-        return switches;
+        return wakesOfThreadsNamed ("Background Conv").value_or (std::map<int, long> {});
     }
 }
 
@@ -119,6 +88,9 @@ TEST (BackgroundConvolutionPool, ResultsAreTheSameWhicheverThreadComputesThem)
 
 TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
 {
+    if (! wakesOfThreadsNamed ("Background Conv").has_value())
+        GTEST_SKIP() << "this system does not say how often a thread woke";
+
     const auto ir = decayingNoise (48000, 7, poolDecay);
     const auto input = decayingNoise (20000, 8, poolDecay);
     const auto threadsBefore = workerContextSwitches().size();
