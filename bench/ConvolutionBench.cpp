@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <sys/resource.h>
+#include "ProcessCpu.h"
 #include <time.h>
 
 #include <algorithm>
@@ -82,14 +82,6 @@ namespace
         }
 
         return ir;
-    }
-
-    double processCpuSeconds()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-               + 1.0e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     }
 
     void reportPerAudioSecond (benchmark::State& state, int blockSize, double processCpu, double worstSeconds)

@@ -1,13 +1,14 @@
 // CPU cost of the DSP blocks at 48 kHz stereo. "cpu_per_audio_s" is the CPU time one
 // second of audio takes; the reference, one JUCE biquad per channel over the same
 // audio, runs in the same process so ratios between the rows stay meaningful.
+#include "ProcessCpu.h"
+
 #include <ControlModule.h>
 #include <FlavourModule.h>
 #include <PluginProcessor.h>
 #include <ReverbTails.h>
 
 #include <chrono>
-#include <sys/resource.h>
 #include <SafetyLimiter.h>
 #include <benchmark/benchmark.h>
 
@@ -130,14 +131,6 @@ namespace
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
-    }
-
-    double processCpuSeconds()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-               + 1.0e-6 * static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     }
 
     /** The whole plug-in as a host runs it: at its default settings, or with everything

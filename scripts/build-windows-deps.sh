@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# Builds the static libpng and libjpeg the Windows cross-build links against.
+# Builds the static libpng, libjpeg and benchmark library the Windows cross-build links
+# against.
 #
 # Debian's JUCE uses the system's libpng and libjpeg instead of its bundled copies, and
-# Debian ships neither for MinGW-w64, so we cross-build them from Debian's own source
-# packages (with Debian's patches, security fixes included) for x86_64-w64-mingw32 and
-# install them into a per-machine cache:
+# the benchmarks use the system's benchmark library; Debian ships none of them for
+# MinGW-w64, so we cross-build them from Debian's own source packages (with Debian's
+# patches, security fixes included) for x86_64-w64-mingw32 and install them into a
+# per-machine cache:
 #
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/dazeduv/windows-deps/<key>/
 #
-# where the key names both source versions, the compiler's version and this recipe's
+# where the key names the three source versions, the compiler's version and this recipe's
 # revision, so any change to one of them builds a new prefix beside the old ones. The
-# prefix's path is the only line on stdout; everything else goes to stderr.
+# prefix's path is the only line on stdout; everything else goes to stderr. libpng and
+# libjpeg come with pkg-config files, the benchmark library with its CMake package
+# (lib/cmake/benchmark), which a cross build finds once the prefix is in its
+# CMAKE_FIND_ROOT_PATH, as scripts/windows-toolchain.cmake has it.
 #
 # Safe to run any number of times: once a prefix is complete (its headers, static
-# libraries and pkg-config files are there, and its stamp, written last, too) a run only
-# checks that and prints it. Concurrent runs wait for each other.
+# libraries, pkg-config and CMake package files are there, and its stamp, written last,
+# too) a run only checks that and prints it. Concurrent runs wait for each other.
 #
 # The sources come through a private apt configuration made from the machine's own apt
 # sources (each "deb" entry turned into a "deb-src" one), with its own lists and cache
 # under the cache folder: the machine's apt state is not touched. apt checks the archive's
 # signatures and the hashes of every file it fetches; unauthenticated sources are refused.
-# The source versions are read from the private lists as the last refresh left them:
+# The source versions are read from the private lists as the last refresh left them (a
+# source package the script has come to need since then is looked up in them as they are):
 #
 #   --refresh   fetch the archive's source lists again first (to pick up new Debian
 #               revisions, such as security fixes)
@@ -34,7 +40,7 @@ set -euo pipefail
 exec 3>&1 1>&2
 
 # Bump when the build below changes in a way that makes old prefixes wrong.
-readonly recipe=1
+readonly recipe=2
 
 readonly host=x86_64-w64-mingw32
 readonly cc=${host}-gcc-posix
@@ -42,6 +48,11 @@ readonly cxx=${host}-g++-posix
 readonly sysroot=/usr/${host}
 readonly png_source=libpng1.6
 readonly jpeg_source=libjpeg-turbo
+readonly benchmark_source=benchmark
+readonly sources=("$png_source" "$jpeg_source" "$benchmark_source")
+# beside the project's toolchain file, with which the check finds the benchmark library
+script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+readonly script_dir
 
 log() { printf 'build-windows-deps: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -210,6 +221,24 @@ fetchable_source_version() {
   die "could not fetch any version of $1 (tried ${tried[*]}); see apt's messages above"
 }
 
+# The version of a source package that the versions file names (nothing if none).
+saved_version() {
+  [ ! -f "$versions_file" ] || awk -v p="$1" '$1 == p { print $2 }' "$versions_file"
+}
+
+# Writes the versions file, whole once every version is known: "all" picks every one
+# from the lists, "missing" only those the file does not name yet.
+pick_versions() {
+  local s v picked=""
+  for s in "${sources[@]}"; do
+    v=""
+    [ "$1" = all ] || v=$(saved_version "$s")
+    [ -n "$v" ] || v=$(fetchable_source_version "$s")
+    picked+="$s $v"$'\n'
+  done
+  printf '%s' "$picked" >"$versions_file"
+}
+
 refreshed=0
 refresh_lists() {
   log "fetching the archive's source lists (private apt state in $apt_dir)"
@@ -218,18 +247,25 @@ refresh_lists() {
   # quietly fall back to sources older than the archive's.
   apt-get -c "$apt_conf" -q --error-on=any update \
     || die "could not fetch the archive's source lists (see apt's messages above)"
-  local png jpeg
-  png=$(fetchable_source_version "$png_source")
-  jpeg=$(fetchable_source_version "$jpeg_source")
-  printf '%s %s\n%s %s\n' "$png_source" "$png" "$jpeg_source" "$jpeg" >"$versions_file"
+  pick_versions all
   # sources of other versions are of no more use
-  find "$sources_dir" -mindepth 1 -maxdepth 1 -type d \
-    ! -name "${png_source}_${png#*:}" ! -name "${jpeg_source}_${jpeg#*:}" -exec rm -rf {} +
+  local s v keep=()
+  for s in "${sources[@]}"; do
+    v=$(saved_version "$s")
+    keep+=(! -name "${s}_${v#*:}")
+  done
+  find "$sources_dir" -mindepth 1 -maxdepth 1 -type d "${keep[@]}" -exec rm -rf {} +
   refreshed=1
 }
 
 if [ "$refresh" -eq 1 ] || [ ! -s "$versions_file" ] || [ ! -f "$apt_conf" ]; then
   refresh_lists
+else
+  # A source package this script has come to need since the last refresh is looked up in
+  # the lists as that refresh left them: the others' versions stay as they are.
+  for s in "${sources[@]}"; do
+    if [ -z "$(saved_version "$s")" ]; then pick_versions missing; break; fi
+  done
 fi
 
 # --- the prefix and its key -----------------------------------------------------------
@@ -239,14 +275,18 @@ compiler_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix 2>/d
 
 png_version=""
 jpeg_version=""
+benchmark_version=""
 prefix=""
 settle_prefix() {
-  png_version=$(awk -v p="$png_source" '$1 == p { print $2 }' "$versions_file")
-  jpeg_version=$(awk -v p="$jpeg_source" '$1 == p { print $2 }' "$versions_file")
-  [ -n "$png_version" ] && [ -n "$jpeg_version" ] || die "$versions_file is damaged; run with --refresh"
+  png_version=$(saved_version "$png_source")
+  jpeg_version=$(saved_version "$jpeg_source")
+  benchmark_version=$(saved_version "$benchmark_source")
+  [ -n "$png_version" ] && [ -n "$jpeg_version" ] && [ -n "$benchmark_version" ] \
+    || die "$versions_file is damaged; run with --refresh"
   # Epochs are dropped, as in Debian's own file names: a colon has no place in a path
   # that ends up in search-path lists.
-  local key="png-${png_version#*:}_jpeg-${jpeg_version#*:}_gcc-${compiler_version#*:}_r${recipe}"
+  local key="png-${png_version#*:}_jpeg-${jpeg_version#*:}_benchmark-${benchmark_version#*:}"
+  key+="_gcc-${compiler_version#*:}_r${recipe}"
   prefix=$cache_root/$key
 }
 settle_prefix
@@ -256,6 +296,10 @@ readonly required_files=(
   include/jpeglib.h include/jconfig.h include/jmorecfg.h include/jerror.h include/jpegint.h
   lib/libpng16.a lib/libpng.a lib/libjpeg.a
   lib/pkgconfig/libpng16.pc lib/pkgconfig/libpng.pc lib/pkgconfig/libjpeg.pc
+  include/benchmark/benchmark.h include/benchmark/export.h
+  lib/libbenchmark.a lib/libbenchmark_main.a
+  lib/cmake/benchmark/benchmarkConfig.cmake lib/cmake/benchmark/benchmarkConfigVersion.cmake
+  lib/cmake/benchmark/benchmarkTargets.cmake lib/cmake/benchmark/benchmarkTargets-release.cmake
   .stamp
 )
 prefix_complete() {
@@ -285,7 +329,8 @@ trap cleanup EXIT
 # the ones kept from an earlier run again (fetching any that have gone or changed), and if
 # the archive no longer has them, the lists are refreshed.
 if [ "$refreshed" -eq 0 ] \
-  && ! { fetch_source "$png_source" "$png_version" && fetch_source "$jpeg_source" "$jpeg_version"; }; then
+  && ! { fetch_source "$png_source" "$png_version" && fetch_source "$jpeg_source" "$jpeg_version" \
+           && fetch_source "$benchmark_source" "$benchmark_version"; }; then
   log "the saved lists name sources the archive no longer has: refreshing them"
   refresh_lists
   settle_prefix
@@ -307,10 +352,23 @@ unpack() {
 }
 unpack "$png_source" "$png_version"
 unpack "$jpeg_source" "$jpeg_version"
+unpack "$benchmark_source" "$benchmark_version"
 
 # --- build ----------------------------------------------------------------------------
 
-log "building $png_source $png_version and $jpeg_source $jpeg_version with $cc $compiler_version into $prefix"
+log "building $png_source $png_version, $jpeg_source $jpeg_version and $benchmark_source $benchmark_version" \
+  "with $cc $compiler_version into $prefix"
+# The benchmarks are built for both systems from one source, against the build machine's
+# libbenchmark-dev here and this build there: say so when the two part.
+linux_benchmark=$(dpkg-query -W -f='${source:Version}' libbenchmark-dev 2>/dev/null || true)
+if [ -n "$linux_benchmark" ] && [ "$linux_benchmark" != "$benchmark_version" ]; then
+  log "WARNING: the build machine's libbenchmark-dev is $benchmark_source $linux_benchmark, not $benchmark_version;" \
+    "upgrade it, or run with --refresh"
+fi
+# the library's own version, as its package files give it (Debian's patches keep its
+# build from reading it from git)
+benchmark_release=${benchmark_version#*:}
+benchmark_release=${benchmark_release%%[!0-9.]*}
 cd "$work"
 # Installed into a staging folder (on the cache's file system) and moved into place whole,
 # so that a build using the prefix never sees it half replaced.
@@ -367,6 +425,23 @@ cmake -S "$work/$png_source" -B "$work/build-png" "${common_cmake_args[@]}" \
 cmake --build "$work/build-png" --parallel "$jobs" >"$work/png-build.log" 2>&1 \
   || { tail -n 50 "$work/png-build.log"; die "building $png_source failed"; }
 DESTDIR=$stage cmake --install "$work/build-png" >/dev/null
+
+# Static and without its tests (which want GoogleTest). LTO stays off, unlike Debian's
+# shared build: a static library of LTO objects could only be linked by this very GCC,
+# and makes every link of it a slow one. -Werror stays off, as in Debian's build: a
+# warning only MinGW's headers bring must not stop it.
+cmake -S "$work/$benchmark_source" -B "$work/build-benchmark" "${common_cmake_args[@]}" \
+  -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+  -DBENCHMARK_ENABLE_LTO=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
+  -DGIT_VERSION="$benchmark_release" >"$work/benchmark-configure.log" 2>&1 \
+  || { cat "$work/benchmark-configure.log"; die "configuring $benchmark_source failed"; }
+cmake --build "$work/build-benchmark" --parallel "$jobs" >"$work/benchmark-build.log" 2>&1 \
+  || { tail -n 50 "$work/benchmark-build.log"; die "building $benchmark_source failed"; }
+DESTDIR=$stage cmake --install "$work/build-benchmark" >/dev/null
+# Its pkg-config file is a shared build's: without the static build's define, the headers
+# declare every function as imported from a DLL, and shlwapi is not named. Its CMake
+# package has both, and is the way in.
+rm -f "$staged/lib/pkgconfig/benchmark.pc"
 
 # Windows programs, shell scripts for this machine and manual pages: none of them is
 # of use to the cross-build.
@@ -564,27 +639,85 @@ read -r -a check_libs <<<"$(pkg-config --static --libs libpng16 libjpeg)"
 "$cxx" -std=c++17 -O2 -Wall -Wextra "${check_flags[@]}" "$work/check.cpp" -o "$work/check.exe" \
   -static "${check_libs[@]}" \
   || die "the check program does not build against $prefix"
-if "${host}-objdump" -p "$work/check.exe" | grep -i 'DLL Name' | grep -viE 'KERNEL32|msvcrt|api-ms-win' >&2; then
-  die "the check program depends on DLLs beyond the system's"
-fi
+
+# The benchmark library as the project's benchmarks take it: its CMake package, which a
+# cross build with the project's toolchain must find in this prefix (of this version)
+# rather than the build machine's, and its main, linked statically.
+mkdir "$work/bench-check"
+cat >"$work/bench-check/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(bench_check CXX)
+find_package(benchmark ${expected_version} EXACT REQUIRED)
+if(NOT benchmark_DIR STREQUAL "${DAZEDUV_WINDOWS_DEPS}/lib/cmake/benchmark")
+    message(FATAL_ERROR "benchmark was found in ${benchmark_DIR}, not in the prefix")
+endif()
+add_executable(bench-check bench-check.cpp)
+target_link_libraries(bench-check PRIVATE benchmark::benchmark_main)
+EOF
+cat >"$work/bench-check/bench-check.cpp" <<'EOF'
+#include <benchmark/benchmark.h>
+#include <numeric>
+#include <vector>
+
+static void BM_Sum (benchmark::State& state)
+{
+    std::vector<long> v ((size_t) state.range (0));
+    std::iota (v.begin(), v.end(), 1L);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (v.data());
+        benchmark::DoNotOptimize (std::accumulate (v.begin(), v.end(), 0L));
+    }
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+BENCHMARK (BM_Sum)->Arg (64)->Arg (4096);
+EOF
+cmake -S "$work/bench-check" -B "$work/build-bench-check" -G "Unix Makefiles" \
+  -DCMAKE_TOOLCHAIN_FILE="$script_dir/windows-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DDAZEDUV_WINDOWS_DEPS="$prefix" -Dexpected_version="$benchmark_release" \
+  >"$work/bench-check-configure.log" 2>&1 \
+  || { cat "$work/bench-check-configure.log"; die "the benchmark check cannot use the prefix's CMake package"; }
+cmake --build "$work/build-bench-check" >"$work/bench-check-build.log" 2>&1 \
+  || { cat "$work/bench-check-build.log"; die "the benchmark check does not build against $prefix"; }
+bench_check=$work/build-bench-check/bench-check.exe
+
+# Only Windows' own DLLs (shlwapi is one the benchmark library may ask for).
+for exe in "$work/check.exe" "$bench_check"; do
+  mapfile -t dlls < <("${host}-objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }')
+  log "$(basename "$exe") imports ${dlls[*]}"
+  if printf '%s\n' "${dlls[@]}" | grep -viE '^(KERNEL32|msvcrt|SHLWAPI)\.dll$|^api-ms-win-' >&2; then
+    die "$(basename "$exe") depends on DLLs beyond the system's"
+  fi
+done
 
 checked="built and linked statically"
 if command -v wine >/dev/null 2>&1; then
   # A fresh private prefix (a few seconds to make, then deleted) so that nothing of the
   # user's own Wine set-up plays a part. Wine's server outlives the program: it must not
   # keep the lock or the caller's stdout open.
-  WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
-    wine "$work/check.exe" </dev/null 2>"$work/wine.log" 3>&- 9>&- \
+  in_wine() {
+    WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
+      wine "$@" </dev/null 3>&- 9>&-
+  }
+  in_wine "$work/check.exe" 2>"$work/wine.log" \
     || { cat "$work/wine.log"; die "the check program failed under Wine"; }
+  # a short run: each benchmark must report its iterations
+  in_wine "$bench_check" --benchmark_min_time=0.05 --benchmark_color=false \
+    >"$work/bench-check.out" 2>"$work/wine-bench.log" \
+    || { cat "$work/bench-check.out" "$work/wine-bench.log"; die "the benchmark check failed under Wine"; }
+  cat "$work/bench-check.out"
+  awk '$1 ~ /^BM_Sum\/(64|4096)$/ && $6 > 0 { n++ } END { exit n != 2 }' "$work/bench-check.out" \
+    || { cat "$work/wine-bench.log"; die "the benchmark check ran but reported no result"; }
   WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null 3>&- 9>&- || true
   checked="$checked, ran under Wine"
 else
-  log "wine is missing: the check program was built but not run"
+  log "wine is missing: the check programs were built but not run"
 fi
 
 {
   echo "$png_source $png_version"
   echo "$jpeg_source $jpeg_version"
+  echo "$benchmark_source $benchmark_version"
   echo "compiler $cc $compiler_version"
   echo "recipe $recipe"
   echo "check $checked"

@@ -11,4 +11,8 @@ namespace homefolder
 
     /** From here on the process's user files are below this folder. */
     void use (const juce::File& folder);
+
+    /** The user's application data below the current folder: .config on Linux,
+        AppData\Roaming on Windows. */
+    juce::File applicationData();
 }

@@ -183,6 +183,9 @@ TEST_P (HostedFormats, OffersEveryParameterWithItsNameDefaultAndRange)
 
 TEST_P (HostedFormats, RendersWhatTheOtherFormatRendersAtTheSameSettings)
 {
+    if (std::size (formats) < 2)
+        GTEST_SKIP() << "this system builds one format";
+
     const auto& other = juce::String (GetParam().name) == "LV2" ? formats[0] : formats[1];
 
     for (const auto& settings : settingsTable)
@@ -228,6 +231,9 @@ TEST_P (HostedFormats, ASavedSessionRestoresEveryValueAndTheSameSoundInANewInsta
 TEST_P (HostedFormats, APresetFileLoadsAsThePluginsStateAndSoundsAsInTheOtherFormat)
 {
     // a preset the plug-in wrote: the defaults with a hard drive, under a name of its own
+    if (std::size (formats) < 2)
+        GTEST_SKIP() << "this system builds one format";
+
     const auto& other = juce::String (GetParam().name) == "LV2" ? formats[0] : formats[1];
     auto writer = loadFormat (other);
     ASSERT_NE (writer, nullptr);

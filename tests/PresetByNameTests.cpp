@@ -62,16 +62,22 @@ namespace
 
 TEST (PresetByName, FindsTheOneMeantAndRefusesWhatNamesNoneOrSeveral)
 {
-    const std::pair<const char*, const char*> cases[] {
+    // the files' paths as this system writes them
+    const auto path = [] (const char* category, const char* name)
+    {
+        return juce::File ("/presets").getChildFile (category).getChildFile (juce::String (name) + ".zere").getFullPathName();
+    };
+
+    const std::pair<const char*, juce::String> cases[] {
         { "Bass Grit", "Factory/Bass Grit (embedded)" },
         { "  bass grit ", "Factory/Bass Grit (embedded)" },
         { "ambient wash", "Factory/Ambient Wash (embedded); the embedded preset; also of that name: "
-                          "User/Ambient Wash (/presets/User/Ambient Wash.zere), picked as --preset-name CATEGORY/NAME" },
+                          "User/Ambient Wash (" + path ("User", "Ambient Wash") + "), picked as --preset-name CATEGORY/NAME" },
         { "User/Ambient Wash", "User/Ambient Wash (file)" },
         { "bass/warm", "Bass/Warm (file)" },
         { "Lo/Fi", "Drums/Lo/Fi (file)" },
-        { "Warm", "refused: --preset-name: 'Warm' names 2 presets: User/Warm (/presets/User/Warm.zere), Bass/Warm "
-                  "(/presets/Bass/Warm.zere); name one as CATEGORY/NAME, or load a file with --preset FILE" },
+        { "Warm", "refused: --preset-name: 'Warm' names 2 presets: User/Warm (" + path ("User", "Warm") + "), Bass/Warm ("
+                  + path ("Bass", "Warm") + "); name one as CATEGORY/NAME, or load a file with --preset FILE" },
         { "Factory/Warm", "refused: --preset-name: no preset is named 'Factory/Warm'; --list-presets shows the names" },
         { "Nope", "refused: --preset-name: no preset is named 'Nope'; --list-presets shows the names" },
     };

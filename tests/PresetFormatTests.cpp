@@ -126,7 +126,8 @@ TEST (DefaultPresetResource, HoldsTheFactoryStateTree)
     EXPECT_EQ (current.getType().toString(), "Curr_Preset");
     ASSERT_EQ (current.getNumProperties(), 2);
     EXPECT_EQ (current.getPropertyName (0).toString(), "Curr_File");
-    EXPECT_TRUE (juce::File::isAbsolutePath (current["Curr_File"].toString()));
+    // an absolute path on the system that wrote the resource
+    EXPECT_TRUE (current["Curr_File"].toString().startsWithChar ('/')) << current["Curr_File"].toString();
     EXPECT_EQ (current["Curr_Cat"].toString(), "User");
 
     for (const auto& [index, id] : { std::pair (30, "input_gain"), std::pair (31, "mix") })

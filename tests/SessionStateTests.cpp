@@ -97,7 +97,7 @@ TEST (SessionState, ANewInstanceStartsWithTheEmbeddedDefaultPreset)
     EXPECT_FALSE (state.hasProperty ("scale_fac_id"));
     EXPECT_TRUE (state.getChildWithName ("Curr_Preset").isValid());
 
-    const auto root = TemporaryHome::current().getChildFile (".config/Vadorud/Dazeduv/Presets");
+    const auto root = homefolder::applicationData().getChildFile ("Vadorud/Dazeduv/Presets");
     EXPECT_TRUE (root.isDirectory());
     EXPECT_TRUE (root.getChildFile ("User").isDirectory());
     EXPECT_EQ (processor.getPresetRootDirectory(), root);

@@ -22,27 +22,33 @@ namespace
         return result;
     }
 
-    /** The class ids derived from the manufacturer code "Zere" and the plug-in code "Z4ev". */
-    std::vector<unsigned char> classIdWith (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+    /** The class ids derived from the manufacturer code "Zere" and the plug-in code "Z4ev",
+        as the canonical text of a class id (which lays its bytes out in the system's way:
+        on Windows the first eight as a COM GUID's fields). */
+    std::string classIdWith (uint32 second)
     {
-        return { 0xAB, 0xCD, 0xEF, 0x01, a, b, c, d, 'Z', 'e', 'r', 'e', 'Z', '4', 'e', 'v' };
+        char text[33] {};
+        FUID (0xABCDEF01, second, 0x5A657265, 0x5A346576).toString (text);
+        return text;
     }
 
-    std::vector<unsigned char> bytesOf (const TUID cid)
+    std::string textOf (const TUID cid)
     {
-        return { reinterpret_cast<const unsigned char*> (cid), reinterpret_cast<const unsigned char*> (cid) + 16 };
+        char text[33] {};
+        FUID::fromTUID (cid).toString (text);
+        return text;
     }
 
     struct ExpectedClass
     {
         std::string category;
         std::string subCategories;
-        std::vector<unsigned char> id;
+        std::string id;
     };
 
     const std::vector<ExpectedClass> expectedClasses {
-        { "Audio Module Class", "Fx", classIdWith (0x91, 0x82, 0xFA, 0xEB) },
-        { "Component Controller Class", "Fx", classIdWith (0x12, 0x34, 0xAB, 0xCD) },
+        { "Audio Module Class", "Fx", classIdWith (0x9182FAEB) },
+        { "Component Controller Class", "Fx", classIdWith (0x1234ABCD) },
     };
 }
 
@@ -80,7 +86,7 @@ TEST (Vst3Factory, ListsTheComponentAndControllerClassesWithTheirIdentity)
 
         PClassInfo plain {};
         ASSERT_EQ (module.factory->getClassInfo (i, &plain), kResultOk);
-        EXPECT_EQ (bytesOf (plain.cid), expected.id);
+        EXPECT_EQ (textOf (plain.cid), expected.id);
         EXPECT_EQ (plain.category, expected.category);
         EXPECT_STREQ (plain.name, "Dazeduv");
         EXPECT_EQ (plain.cardinality, PClassInfo::kManyInstances);
@@ -88,7 +94,7 @@ TEST (Vst3Factory, ListsTheComponentAndControllerClassesWithTheirIdentity)
 
         PClassInfo2 info {};
         ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
-        EXPECT_EQ (bytesOf (info.cid), expected.id);
+        EXPECT_EQ (textOf (info.cid), expected.id);
         EXPECT_EQ (info.subCategories, expected.subCategories);
         EXPECT_STREQ (info.vendor, "Vadorud");
         EXPECT_STREQ (info.version, "1.0.0");
@@ -97,7 +103,7 @@ TEST (Vst3Factory, ListsTheComponentAndControllerClassesWithTheirIdentity)
 
         PClassInfoW wide {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
-        EXPECT_EQ (bytesOf (wide.cid), expected.id);
+        EXPECT_EQ (textOf (wide.cid), expected.id);
         EXPECT_EQ (utf16ToString (wide.name), "Dazeduv");
         EXPECT_EQ (utf16ToString (wide.vendor), "Vadorud");
         EXPECT_EQ (utf16ToString (wide.version), "1.0.0");

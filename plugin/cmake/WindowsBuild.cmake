@@ -22,3 +22,4 @@ target_compile_definitions(Dazeduv PUBLIC
     JUCE_ASIO=0)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PatchJpegBooleanOnWindows.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/PatchWin32RefreshWithoutVBlank.cmake)

@@ -223,10 +223,17 @@ TEST (ResourceTables, FontsAreTheNamedFamilies)
                                                                    static_cast<size_t> (BinaryData::PixelifySansRegular_ttfSize));
     ASSERT_NE (abeezee, nullptr);
     ASSERT_NE (pixelify, nullptr);
-    EXPECT_EQ (abeezee->getName(), "ABeeZee");
-    EXPECT_EQ (abeezee->getStyle(), "Regular");
-    EXPECT_EQ (pixelify->getName(), "Pixelify Sans");
+    // The family, as each system's font loader names it: the family alone with its style
+    // apart (Linux), or the family followed by the style (Windows).
+    const auto isFamily = [] (const juce::String& name, const juce::String& family)
+    {
+        return name == family || name == family + " Regular";
+    };
 
-    EXPECT_EQ (zedavez::Fonts::ABeeZeeRegular.getTypefaceName(), "ABeeZee");
+    EXPECT_TRUE (isFamily (abeezee->getName(), "ABeeZee")) << abeezee->getName();
+    EXPECT_TRUE (abeezee->getStyle() == "Regular" || abeezee->getName().endsWith (" Regular")) << abeezee->getStyle();
+    EXPECT_TRUE (isFamily (pixelify->getName(), "Pixelify Sans")) << pixelify->getName();
+
+    EXPECT_TRUE (isFamily (zedavez::Fonts::ABeeZeeRegular.getTypefaceName(), "ABeeZee"));
     EXPECT_GT (zedavez::Fonts::ABeeZeeRegular.withPointHeight (12.0f).getStringWidthFloat ("drive"), 10.0f);
 }

@@ -55,6 +55,11 @@ namespace homefolder
         return home;
     }
 
+    juce::File applicationData()
+    {
+        return home.getChildFile ("AppData").getChildFile ("Roaming");
+    }
+
     void use (const juce::File& folder)
     {
         if (! saved)

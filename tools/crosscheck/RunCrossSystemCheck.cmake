@@ -85,7 +85,7 @@ foreach(file IN LISTS committed)
 endforeach()
 
 # A session saved by either system, restored by the other: the same values, the same sound.
-set(settings --set control_drive=85 --set flavour_reverb_tail=4.0s --set flavour_delay_blend=60 --set thicken_width=140
+set(settings --set control_drive=85 --set flavour_reverb_tail=4.0s --set flavour_delay_blend=60 --set thicken_width=40
              --set control_drive_type=Mode3 --set mix=80)
 foreach(saver linux windows)
     if(saver STREQUAL "linux")

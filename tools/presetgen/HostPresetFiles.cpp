@@ -178,8 +178,11 @@ namespace hostpresets
             if (factory->getClassInfo (i, &info) == Steinberg::kResultOk
                 && juce::String (info.category) == kVstAudioEffectClass)
             {
-                for (auto byte : info.cid)
-                    classId << juce::String::toHexString (static_cast<unsigned char> (byte)).paddedLeft ('0', 2).toUpperCase();
+                // the class id's canonical text, the same on every system (its bytes are laid
+                // out as a COM GUID's on Windows)
+                char text[33] {};
+                Steinberg::FUID::fromTUID (info.cid).toString (text);
+                classId = text;
             }
         }
 
