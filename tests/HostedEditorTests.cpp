@@ -1,6 +1,7 @@
 // The plug-in window as a host shows it: the editor the hosted instance creates, in a
 // window on the display, driven by pointer and keyboard input through the display and
 // read back through the host's parameters and state.
+#include "HomeFolder.h"
 #include "HostedTestSupport.h"
 #include "TemporaryHome.h"
 #include "TestPaths.h"
@@ -244,7 +245,7 @@ TEST (HostedEditor, SavePanelSavesTheTypedNameInsideTheUserFolder)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const auto userFolder = TemporaryHome::current().getChildFile (".config/Vadorud/Dazeduv/Presets/User");
+    const auto userFolder = homefolder::applicationData().getChildFile ("Vadorud/Dazeduv/Presets/User");
 
     {
         EditorWindow window (*plugin, "Dazeduv");

@@ -7,7 +7,10 @@
 #   cmake -DLINUX_HOST=... -DLINUX_BUNDLE=... -DCOMPARE=<dazeduv-compare-renders>
 #         -DWINDOWS_HOST=... -DWINDOWS_BUNDLE=... -DWINDOWS_PRESET_WRITER=<dazeduv-make-factory-presets.exe>
 #         -DEMULATOR=... -DTABLE=... -DCOMMITTED_PRESETS=... -DWORK_DIR=... [-DTOLERANCE=1e-5]
-#         -P RunCrossSystemCheck.cmake
+#         [-DWINE_PREFIX=...] -P RunCrossSystemCheck.cmake
+# The Windows programs run in a Wine prefix of their own (WINE_PREFIX, made on first use):
+# the tree's test programs move the user folders of the prefix they run in, and a render
+# here must not meet its user presets moved away halfway through.
 # The Linux tree is the main build's; it must be built first.
 
 foreach(required LINUX_HOST LINUX_BUNDLE COMPARE WINDOWS_HOST WINDOWS_BUNDLE WINDOWS_PRESET_WRITER EMULATOR TABLE
@@ -21,6 +24,9 @@ foreach(native LINUX_HOST COMPARE)
         message(FATAL_ERROR "${${native}} is not there: build the Linux tree (scripts/configure.sh) before this one")
     endif()
 endforeach()
+if(WINE_PREFIX)
+    set(EMULATOR "${CMAKE_COMMAND}" -E env "WINEPREFIX=${WINE_PREFIX}" ${EMULATOR})
+endif()
 if(NOT TOLERANCE)
     set(TOLERANCE 1e-5)
 endif()
@@ -39,7 +45,7 @@ function(host report_variable system)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home" ${command} ${ARGN}
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 300)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the ${system} host tool failed (${ARGN}):\n${output}${error}")
+        message(FATAL_ERROR "the ${system} host tool failed (${ARGN}), with ${result}:\n${output}${error}")
     endif()
     set(${report_variable} "${output}" PARENT_SCOPE)
 endfunction()

@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 
+#include <vector>
+
 namespace dazeduv::host
 {
     void prepareTheDisplay()
@@ -76,22 +78,31 @@ namespace dazeduv::host
 
     bool typeText (const char* text)
     {
-        for (const auto* c = text; *c != 0; ++c)
-        {
-            // the character itself, whichever key the keyboard has it on
-            INPUT input {};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<WORD> (static_cast<unsigned char> (*c));
-            input.ki.dwFlags = KEYEVENTF_UNICODE;
+        // Typed characters reach the window that has the system's keyboard focus, which a
+        // window on a display without a window manager may never be given; the window under
+        // the pointer (the field was just clicked) is sent each character as the keyboard's
+        // translation would send it.
+        POINT pointer {};
 
-            if (! send (input))
+        if (GetCursorPos (&pointer) == 0)
+            return false;
+
+        auto* window = WindowFromPoint (pointer);
+
+        if (window == nullptr)
+            return false;
+
+        const auto length = MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+
+        if (length <= 0)
+            return false;
+
+        std::vector<wchar_t> characters (static_cast<size_t> (length));
+        MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, characters.data(), length);
+
+        for (const auto character : characters)
+            if (character != 0 && PostMessageW (window, WM_CHAR, static_cast<WPARAM> (character), 1) == 0)
                 return false;
-
-            input.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-
-            if (! send (input))
-                return false;
-        }
 
         return true;
     }
