@@ -42,6 +42,10 @@ namespace AudioThreadDriver
 
         /** On this thread, again and again while the audio runs. */
         std::function<void()> meanwhile;
+
+        /** When given, the audio plays on past numSamples (up to ten times as long) until
+            this says enough has happened meanwhile: a busy machine does less in a second. */
+        std::function<bool()> playOnUntil;
     };
 
     struct Outcome
@@ -76,13 +80,18 @@ namespace AudioThreadDriver
             juce::Random random (run.seed);
             const auto start = std::chrono::steady_clock::now();
 
-            for (int position = 0; position < run.numSamples; ++outcome.blocks)
+            const auto playsOn = [&] (int position)
+            {
+                return run.playOnUntil != nullptr && position < 10 * run.numSamples && ! run.playOnUntil();
+            };
+
+            for (int position = 0; position < run.numSamples || playsOn (position); ++outcome.blocks)
             {
                 if (run.realTime)
                     std::this_thread::sleep_until (start + std::chrono::duration<double> (position / run.sampleRate));
 
                 const auto wanted = run.changingSizes ? 1 + random.nextInt (run.maximumBlock) : run.maximumBlock;
-                const auto size = juce::jmin (wanted, run.numSamples - position);
+                const auto size = position < run.numSamples ? juce::jmin (wanted, run.numSamples - position) : wanted;
 
                 for (int c = 0; c < channels; ++c)
                     for (int i = 0; i < size; ++i)

@@ -220,7 +220,7 @@ TEST_P (RealtimeSafety, SessionsAndPresetsRestoredWhileAudioRuns)
     };
 
     auto* inProcess = dynamic_cast<zavida::ZavidaAudioProcessor*> (processor.get());
-    int restored = 0;
+    std::atomic<int> restored { 0 };
 
     Playback run = playback();
     run.maximumBlock = 128;
@@ -238,9 +238,10 @@ TEST_P (RealtimeSafety, SessionsAndPresetsRestoredWhileAudioRuns)
         ++restored;
         std::this_thread::sleep_for (std::chrono::milliseconds (15));
     };
+    run.playOnUntil = [&] { return restored.load() > 20; };
 
     expectNoHeapCalls (AudioThreadDriver::play (*processor, run), run);
-    EXPECT_GT (restored, 20);
+    EXPECT_GT (restored.load(), 20);
 }
 
 TEST_P (RealtimeSafety, PowerAndBypassToggledWhileAudioRuns)
