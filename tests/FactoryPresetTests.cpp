@@ -8,6 +8,8 @@
 #include <DemoSignal.h>
 #include <PluginProcessor.h>
 
+#include <ProcessTransform.h>
+
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -319,7 +321,7 @@ namespace
     {
         constexpr int order = 12;
         constexpr int size = 1 << order;
-        juce::dsp::FFT fft (order);
+        const auto& fft = dazeduv::host::processTransform (order);
 
         std::vector<double> window (size);
         double windowPower = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ProcessTransform.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -16,7 +17,7 @@ namespace toneanalysis
         amplitude at its peak. */
     inline std::vector<double> spectrum (const float* samples)
     {
-        juce::dsp::FFT fft (fftOrder);
+        const auto& fft = dazeduv::host::processTransform (fftOrder);
         std::vector<float> data (2 * fftSize, 0.0f);
         double windowSum = 0.0;
 

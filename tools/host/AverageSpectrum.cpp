@@ -1,4 +1,5 @@
 #include "AverageSpectrum.h"
+#include "ProcessTransform.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -6,20 +7,6 @@
 
 namespace dazeduv::host
 {
-    namespace
-    {
-        /** One transform for the whole process. The framework's FFT loads the system's FFTW
-            where it is installed and unloads it with each transform, without FFTW's cleanup,
-            so each transform would leave FFTW's planner memory behind; this one is never
-            let go, and FFTW is loaded once. */
-        const juce::dsp::FFT& processTransform (int order)
-        {
-            static const auto* transform = new juce::dsp::FFT (order);
-            jassert (transform->getSize() == 1 << order);
-            return *transform;
-        }
-    }
-
     AverageSpectrum::AverageSpectrum (const juce::AudioBuffer<float>& buffer, double rate)
         : sampleRate (rate), power (static_cast<size_t> (frameLength / 2 + 1), 0.0)
     {
