@@ -2,7 +2,7 @@
 # Installs what is missing and configures a build tree; prints its folder.
 #   scripts/configure.sh                       the main tree: GCC, Release (build/ unless BUILD_DIR says otherwise)
 #   scripts/configure.sh --realtime-sanitizer  a second tree: clang 22 with the real-time sanitizer,
-#                                              Release with debug info (the main tree's folder + "-rtsan")
+#                                              Release with line tables (the main tree's folder + "-rtsan")
 #   scripts/configure.sh --address-sanitizer   clang 22 with the address and undefined-behaviour
 #                                              sanitizers and the fuzz targets (folder + "-asan")
 #   scripts/configure.sh --thread-sanitizer    clang 22 with the thread sanitizer (folder + "-tsan")
@@ -14,10 +14,15 @@ build_dir="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh" >&2
 
+# (line tables are all the debug information a sanitizer's report needs: they name the
+# function, file and line of every frame, inlined ones too)
 sanitized_tree() {
   build_dir="$build_dir-$1"
   CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-D$2=ON" >&2
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+    "-D$2=ON" >&2
 }
 
 case "${1:-}" in
