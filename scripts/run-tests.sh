@@ -31,11 +31,26 @@ symbolizer=/usr/lib/llvm-22/bin/llvm-symbolizer
 symbolize=""
 [ -x "$symbolizer" ] && symbolize=":external_symbolizer_path=$symbolizer"
 
+# processor seconds used so far by the programs this script has run (user and system);
+# `times` runs in this shell itself, since a subshell keeps a count of its own
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+processor_seconds() {
+  awk 'END { total = 0
+    for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] }
+    printf "%d", total }' "$times_file"
+}
+
 run_tree() {
-  local name="$1" dir="$2" started=$SECONDS
+  local name="$1" dir="$2" started=$SECONDS cpu_started built
+  times > "$times_file"; cpu_started=$(processor_seconds)
   cmake --build "$dir" || { status=1; return; }
+  built=$SECONDS
   "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 || status=1
-  echo "run-tests: $name tree built and tested in $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s"
+  times > "$times_file"
+  echo "run-tests: $name tree built in $(( (built - started) / 60 )) min $(( (built - started) % 60 )) s," \
+       "tested in $(( (SECONDS - built) / 60 )) min $(( (SECONDS - built) % 60 )) s," \
+       "$(( ($(processor_seconds) - cpu_started) / 60 )) processor minutes"
 }
 
 run_tree main "$build_dir"
