@@ -34,10 +34,14 @@ function(dazeduv_precompile_framework_headers target)
 endfunction()
 
 # A small target (a tool of one or two sources) compiled like the given one takes that
-# target's precompiled header rather than making its own.
+# target's precompiled header rather than making its own, with GCC. Clang holds a program's
+# position-independent code (-fPIE) against a library's (-fPIC), so there the small
+# targets compile without one.
 function(dazeduv_reuse_framework_headers target from)
-    target_precompile_headers(${target} REUSE_FROM ${from})
-    dazeduv_cache_sources_with_precompiled_headers(${target})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${target} REUSE_FROM ${from})
+        dazeduv_cache_sources_with_precompiled_headers(${target})
+    endif()
 endfunction()
 
 # The framework's module sources set up their module before including its header, so
