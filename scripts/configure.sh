@@ -14,8 +14,9 @@ build_dir="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh" >&2
 
-# (line tables are all the debug information a sanitizer's report needs: they name the
-# function, file and line of every frame, inlined ones too)
+# (line tables are all the debug information a sanitizer's report needs: they give the
+# function, file and line of every frame, though an inlined frame's function without its
+# class, which suppressions must allow for)
 sanitized_tree() {
   build_dir="$build_dir-$1"
   CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build_dir" -G Ninja \
