@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in four trees one after the other:
+# Builds everything and runs every test, in five trees one after the other:
 #   the main build;
-#   the audio-thread tests with the real-time sanitizer, where any heap call, lock, wait or
-#   system call on the audio thread ends the test;
+#   the Windows tree (cross-built with MinGW-w64): its tests, the installer's and the
+#   comparison with the main tree's renders, under Wine in a prefix of the tree's own;
 #   every test with the address and undefined-behaviour sanitizers (and leak detection),
 #   and each fuzz target for a short fixed time;
 #   the tests where threads meet with the thread sanitizer;
-#   the Windows tree (cross-built with MinGW-w64): its tests, the installer's and the
-#   comparison with the Linux build's renders, under Wine in a prefix of the tree's own.
+#   the audio-thread tests with the real-time sanitizer, where any heap call, lock, wait or
+#   system call on the audio thread ends the test.
 # Any sanitizer report fails its test. Windows the tests open need a display: without
-# one, the suites run under a virtual X server. Each tree's time is printed at its end.
+# one, the suites run under a virtual X server.
+# A tree's tests run while the next tree builds: the build at the lowest priority, so that
+# the tests have the processors first and the build takes what they leave (most tests wait
+# on threads, timers, windows or Wine part of the time). The tests of one tree at a time,
+# their output printed whole when they end. Each tree's times are printed then.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$(bash "$root/scripts/configure.sh")"
@@ -31,32 +35,54 @@ symbolizer=/usr/lib/llvm-22/bin/llvm-symbolizer
 symbolize=""
 [ -x "$symbolizer" ] && symbolize=":external_symbolizer_path=$symbolizer"
 
-# processor seconds used so far by the programs this script has run (user and system);
-# `times` runs in this shell itself, since a subshell keeps a count of its own
-times_file="$(mktemp)"
-trap 'rm -f "$times_file"' EXIT
-processor_seconds() {
-  awk 'END { total = 0
-    for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] }
-    printf "%d", total }' "$times_file"
+# wall, user and system seconds of a command (its children included), into a file
+timed() {
+  local into="$1"; shift
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" 2>&3; } 3>&2 2>"$into"
+}
+minutes() { awk -v s="$1" 'BEGIN { printf "%d min %d s", s / 60, s % 60 }'; }
+summary() {  # wall time of the first file; processor minutes of them all
+  awk 'FNR == 1 { if (NR == 1) wall = $1; cpu += $2 + $3 }
+       END { printf "%d %d\n", wall, cpu / 60 }' "$@"
+}
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+tests_pid="" tests_name=""
+
+# waits for the tree whose tests are running, prints their output and the tree's times
+finish_tests() {
+  [ -n "$tests_pid" ] || return 0
+  wait "$tests_pid" || status=1
+  cat "$work/$tests_name.log"
+  read -r built build_cpu < <(summary "$work/$tests_name.build")
+  read -r tested test_cpu < <(summary "$work/$tests_name.test")
+  echo "run-tests: $tests_name tree built in $(minutes "$built") ($build_cpu processor minutes)," \
+       "tested in $(minutes "$tested") ($test_cpu processor minutes, beside the next build)"
+  tests_pid=""
 }
 
 run_tree() {
-  local name="$1" dir="$2" started=$SECONDS cpu_started built
-  times > "$times_file"; cpu_started=$(processor_seconds)
-  cmake --build "$dir" || { status=1; return; }
-  built=$SECONDS
-  "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 || status=1
-  times > "$times_file"
-  echo "run-tests: $name tree built in $(( (built - started) / 60 )) min $(( (built - started) % 60 )) s," \
-       "tested in $(( (SECONDS - built) / 60 )) min $(( (SECONDS - built) % 60 )) s," \
-       "$(( ($(processor_seconds) - cpu_started) / 60 )) processor minutes"
+  local name="$1" dir="$2"
+  if ! timed "$work/$name.build" nice -n 19 cmake --build "$dir"; then
+    status=1
+    echo "run-tests: $name tree did not build" >&2
+    return
+  fi
+  finish_tests
+  # (the variables given to this call are in the tests' environment too)
+  ( timed "$work/$name.test" "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 \
+      > "$work/$name.log" 2>&1 ) &
+  tests_pid=$! tests_name=$name
 }
 
+started=$SECONDS
 run_tree main "$build_dir"
 
-RTSAN_OPTIONS="halt_on_error=true$symbolize${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}" \
-  run_tree real-time-sanitizer "$sanitizer_dir"
+# (in the order that leaves the shortest tests for last, where nothing runs beside them;
+# the Windows tests compare with the main tree's renders)
+WINEPREFIX="$windows_dir/wine" run_tree windows "$windows_dir"
 
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=1$symbolize" \
 LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0" \
@@ -66,6 +92,11 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/und
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/threads.supp$symbolize" \
   run_tree thread-sanitizer "$thread_dir"
 
-WINEPREFIX="$windows_dir/wine" run_tree windows "$windows_dir"
+RTSAN_OPTIONS="halt_on_error=true$symbolize${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}" \
+  run_tree real-time-sanitizer "$sanitizer_dir"
+finish_tests
 
+times > "$work/times"
+echo "run-tests: all trees in $(minutes $((SECONDS - started))), $(awk '{ for (i = 1; i <= 2; i++) {
+  split($i, part, "m"); total += part[1] * 60 + part[2] } } END { printf "%d", total / 60 }' "$work/times") processor minutes"
 exit $status
