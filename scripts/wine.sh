@@ -22,6 +22,23 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
+# Under a display (the tests), one server for the prefix stays up between programs, until
+# a minute after the last has ended: otherwise every program starts the server and the
+# system's services anew (about 4 s each, dozens of times in a tree's tests). A new
+# server's services are started here, on the display they will draw on and on no output of
+# the caller: they outlive the program, and a test runner would wait for output they held
+# open. A server kept from another display (an earlier virtual one) is ended first.
+if [ -n "${DISPLAY:-}" ]; then
+  server_display="$WINEPREFIX.server-display"
+  if [ "$(cat "$server_display" 2>/dev/null)" != "$DISPLAY" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if wineserver -p60 >/dev/null 2>&1; then
+    echo "$DISPLAY" > "$server_display"
+    wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  fi
+fi
+
 flock -u 9
 exec 9>&-
 exec wine "$@"
