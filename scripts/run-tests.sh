@@ -65,7 +65,8 @@ finish_tests() {
 
 run_tree() {
   local name="$1" dir="$2"
-  if ! timed "$work/$name.build" nice -n 19 cmake --build "$dir"; then
+  # (in a subshell of its own: the tests running beside it are not its children)
+  if ! ( timed "$work/$name.build" nice -n 19 cmake --build "$dir" ); then
     status=1
     echo "run-tests: $name tree did not build" >&2
     return
