@@ -42,9 +42,8 @@ timed() {
   { time "$@" 2>&3; } 3>&2 2>"$into"
 }
 minutes() { awk -v s="$1" 'BEGIN { printf "%d min %d s", s / 60, s % 60 }'; }
-summary() {  # wall time of the first file; processor minutes of them all
-  awk 'FNR == 1 { if (NR == 1) wall = $1; cpu += $2 + $3 }
-       END { printf "%d %d\n", wall, cpu / 60 }' "$@"
+summary() {  # a timed file's wall seconds and processor minutes
+  awk '{ printf "%d %d\n", $1, ($2 + $3) / 60 }' "$1"
 }
 
 work="$(mktemp -d)"
@@ -97,7 +96,9 @@ RTSAN_OPTIONS="halt_on_error=true$symbolize${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}" \
   run_tree real-time-sanitizer "$sanitizer_dir"
 finish_tests
 
+# (`times`: this shell's and its children's user and system time, as "XmY.Zs")
 times > "$work/times"
-echo "run-tests: all trees in $(minutes $((SECONDS - started))), $(awk '{ for (i = 1; i <= 2; i++) {
-  split($i, part, "m"); total += part[1] * 60 + part[2] } } END { printf "%d", total / 60 }' "$work/times") processor minutes"
+all_cpu=$(awk '{ for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] } }
+               END { printf "%d", total / 60 }' "$work/times")
+echo "run-tests: all trees in $(minutes $((SECONDS - started))), $all_cpu processor minutes"
 exit $status
