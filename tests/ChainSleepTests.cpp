@@ -11,6 +11,8 @@
 #include <iostream>
 #include <random>
 
+namespace chain_sleep_tests
+{
 namespace
 {
     /** Noise bursts and silent gaps, in seconds; what happens at the start of a gap. */
@@ -205,3 +207,4 @@ TEST (ChainSleep, AnAsleepInstanceWakesOnTheFirstSoundAndAllocatesNothing)
     EXPECT_FALSE (processor.getChainSleep().isAsleep());
     EXPECT_GT (block.getMagnitude (0, 256), 0.01f);
 }
+} // namespace chain_sleep_tests

@@ -8,6 +8,8 @@
 
 #include <thread>
 
+namespace chain_tests
+{
 using zavida::ZavidaAudioProcessor;
 using namespace DspTestSignals;
 
@@ -179,3 +181,4 @@ TEST (Chain, ModulesFollowTheirSwitchesWhenPowerReturns)
     EXPECT_FALSE (effect.thickenModule.getIsPowered());
     EXPECT_TRUE (effect.flavourModule.getIsPowered());
 }
+} // namespace chain_tests

@@ -15,6 +15,8 @@
 #include <iomanip>
 #include <iostream>
 
+namespace factory_preset_tests
+{
 using zavida::Preset;
 using zavida::PresetDataFlags;
 using zavida::ZavidaAudioProcessor;
@@ -634,3 +636,4 @@ TEST (FactoryPresetDistances, EachPresetSoundsUnlikeEveryOtherAndTheTableIsPrint
 
     std::cout << table.str();
 }
+} // namespace factory_preset_tests

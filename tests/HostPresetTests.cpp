@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace host_preset_tests
+{
 namespace
 {
     constexpr double rate = 48000.0;
@@ -395,3 +397,4 @@ TEST (HostPresets, AnLv2HostReadsTheLatencyOfTheQualitySetBeforeActivationAfterT
         vst3->releaseResources();
     }
 }
+} // namespace host_preset_tests

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace host_tool_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -258,3 +260,4 @@ TEST (HostTool, LevelsBelowTheFloorReadAsSilence)
     for (const auto& c : cases)
         EXPECT_EQ (formatDecibels (c.gain), c.text) << c.gain;
 }
+} // namespace host_tool_tests

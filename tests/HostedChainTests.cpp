@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_chain_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -209,3 +211,4 @@ TEST (HostedChain, ReportsTheTailAUserHears)
         plugin->releaseResources();
     }
 }
+} // namespace hosted_chain_tests

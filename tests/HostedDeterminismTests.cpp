@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_determinism_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -196,3 +198,4 @@ TEST (HostedDeterminism, TheHostToolRendersTheSameFileInRealTimeAfterARestoreAnd
     EXPECT_FALSE (difference (first, offline).has_value()) << *difference (first, offline);
     folder.deleteRecursively();
 }
+} // namespace hosted_determinism_tests

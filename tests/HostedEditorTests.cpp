@@ -17,6 +17,8 @@
 
 #include <thread>
 
+namespace hosted_editor_tests
+{
 using namespace dazeduv::host;
 using namespace hostedtest;
 
@@ -322,3 +324,4 @@ TEST (HostedEditor, OpeningAndClosingFiftyTimesWhileAudioRunsAndParametersMove)
     plugin->releaseResources();
     EXPECT_GT (blocks.load(), 100);
 }
+} // namespace hosted_editor_tests

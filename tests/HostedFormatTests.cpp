@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_format_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -279,3 +281,4 @@ TEST_P (HostedFormats, OpensThePluginsOwnWindow)
 
 INSTANTIATE_TEST_SUITE_P (BothBundles, HostedFormats, ::testing::ValuesIn (formats),
                           [] (const ::testing::TestParamInfo<Format>& format) { return std::string (format.param.name); });
+} // namespace hosted_format_tests

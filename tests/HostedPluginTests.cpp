@@ -13,6 +13,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+namespace hosted_plugin_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -433,3 +435,4 @@ TEST_F (HostedPlugin, KeepsAutomatedValuesThroughItsStateAndIgnoresBrokenState)
             EXPECT_EQ (findParameter (*restored, s.id)->getCurrentValueAsText(), s.shown) << s.id << ", chunk of " << chunk.getSize();
     }
 }
+} // namespace hosted_plugin_tests

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_quality_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -291,3 +293,4 @@ TEST (HostedQuality, TheLatencyIsKnownFromActivationBeforeTheFirstBlock)
         restored->releaseResources();
     }
 }
+} // namespace hosted_quality_tests

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_repeat_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -208,3 +210,4 @@ TEST (HostedRepeat, ARestoredSessionPlaysAPassageAsTheSavedOneDid)
         EXPECT_EQ (difference (before, reopened.play (777777, input)), "");
     }
 }
+} // namespace hosted_repeat_tests

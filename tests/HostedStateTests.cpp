@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hosted_state_tests
+{
 using namespace dazeduv::host;
 using namespace hostedtest;
 
@@ -176,3 +178,4 @@ TEST (HostedState, ADamagedVst3TrailerIsIgnoredInsteadOfCrashingTheHost)
     restore (*other, hostState);
     EXPECT_EQ (findParameter (*other, "control_drive")->getCurrentValueAsText(), "20%");
 }
+} // namespace hosted_state_tests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace instance_lifetime_tests
+{
 TEST (InstanceLifetimes, InstancesCreatedPlayedAndDestroyedWhileAnotherPlays)
 {
     zavida::ZavidaAudioProcessor playing;
@@ -45,3 +47,4 @@ TEST (InstanceLifetimes, InstancesCreatedPlayedAndDestroyedWhileAnotherPlays)
     EXPECT_GT (created, 3);
     EXPECT_EQ (outcome.heapCalls, 0u);
 }
+} // namespace instance_lifetime_tests

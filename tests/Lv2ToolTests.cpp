@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lv2_tool_tests
+{
 namespace
 {
     const juce::String pluginUri { "https://www.vadorud.com/plugins/dazeduv" };
@@ -242,3 +244,4 @@ TEST (Lv2Tools, Lv2applyRendersWhatTheVst3RendersAtTheSameSettings)
 
     EXPECT_LE (largest, 1.0e-6f);
 }
+} // namespace lv2_tool_tests

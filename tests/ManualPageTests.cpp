@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+namespace manual_page_tests
+{
 namespace
 {
     juce::File standaloneProgram() { return juce::File (DAZEDUV_TEST_STANDALONE); }
@@ -219,3 +221,4 @@ INSTANTIATE_TEST_SUITE_P (BothPrograms, ManualPages,
                           ::testing::Values (Program { "dazeduv", standaloneProgram },
                                              Program { "dazeduv-host", TestPaths::hostTool }),
                           [] (const auto& test) { return juce::String (test.param.name).removeCharacters ("-").toStdString(); });
+} // namespace manual_page_tests

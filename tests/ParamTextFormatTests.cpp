@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace param_text_format_tests
+{
 TEST (ParamTextFormats, ShowValuesAsTheProductWritesThem)
 {
     const auto signedDb = ParamTextFormats::signedWithUnit ("dB");
@@ -70,3 +72,4 @@ TEST (ParamTextFormats, ReadBackTextsAndTypedForms)
     for (const auto& t : tails)
         EXPECT_EQ (ParamTextFormats::reverbTailIndex (t.text), t.index) << t.text;
 }
+} // namespace param_text_format_tests

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace parameter_manager_tests
+{
 using zavida::ParameterManager;
 using zavida::ParamData;
 using zavida::ParamType;
@@ -352,3 +354,4 @@ TEST_F (ParameterManagerTest, UnknownIdsRaiseOutOfRange)
 
     EXPECT_EQ (manager.getParam ("nope"), nullptr);
 }
+} // namespace parameter_manager_tests

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parameter_value_reader_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -120,3 +122,4 @@ TEST_P (ParameterValues, TakesWhatTheParameterShowsAndRefusesTheRestNamingWhatIt
 
 INSTANTIATE_TEST_SUITE_P (BothBundles, ParameterValues, ::testing::ValuesIn (formats),
                           [] (const ::testing::TestParamInfo<Format>& format) { return std::string (format.param.name); });
+} // namespace parameter_value_reader_tests

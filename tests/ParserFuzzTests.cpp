@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace parser_fuzz_tests
+{
 using zavida::CompleteTreeReader;
 using zavida::PresetManager;
 using zavida::ZavidaAudioProcessor;
@@ -174,3 +176,4 @@ TEST (ParserFuzz, MutatedStreamsNeverCrashAndLeaveASaneState)
               << " loaded as presets (seed " << seed << ")" << std::endl;
     EXPECT_GT (iterations, 0);
 }
+} // namespace parser_fuzz_tests

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preset_by_name_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -93,3 +95,4 @@ TEST (PresetByName, ReadsTheBytesOfAnEmbeddedPresetAndRefusesAFileThatIsGone)
 
     EXPECT_THROW (presetBytes (file ("User", "Warm")), HostError);
 }
+} // namespace preset_by_name_tests

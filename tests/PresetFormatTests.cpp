@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace preset_format_tests
+{
 using zavida::CompleteTreeReader;
 using zavida::Preset;
 using zavida::PresetDataFlags;
@@ -499,3 +501,4 @@ TEST (CompleteTreeReader, SkipsValuesOfUnknownKindsByTheirLength)
     EXPECT_TRUE (tree["future"].isVoid());
     EXPECT_EQ (static_cast<int> (tree["known"]), 7);
 }
+} // namespace preset_format_tests

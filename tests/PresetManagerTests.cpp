@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace preset_manager_tests
+{
 using zavida::Preset;
 using zavida::PresetDataFlags;
 using zavida::PresetManager;
@@ -528,3 +530,4 @@ TEST_F (PresetFolder, DestroyingAnInstanceStopsARescanPromptly)
 
     EXPECT_LT (destroyTime, scanTime / 4 + 20.0) << "one rescan takes " << scanTime << " ms";
 }
+} // namespace preset_manager_tests

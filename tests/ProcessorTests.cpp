@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace processor_tests
+{
 using zavida::ZavidaAudioProcessor;
 using Layout = juce::AudioProcessor::BusesLayout;
 
@@ -306,3 +308,4 @@ TEST (Processor, ATailChosenOnTheAudioThreadIsLoadedOffItAndTheLastChoiceWins)
 
     EXPECT_EQ (flavour.getLoadedTail(), 7);
 }
+} // namespace processor_tests

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quiet_change_tests
+{
 namespace
 {
     constexpr double rate = 48000.0;
@@ -233,3 +235,4 @@ TEST (QuietChange, AChangeWhileSoundPlaysStillGlides)
     EXPECT_GT (compare (part (changed, 0, 1), part (atTheSettings, 0, 1)).largest, 1.0e-2f);
     EXPECT_LE (compare (part (changed, 20, playBlocks), part (atTheSettings, 20, playBlocks)).largest, 1.0e-6f);
 }
+} // namespace quiet_change_tests

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace real_window_tests
+{
 namespace
 {
     /** Reads the child's output up to and including a line that starts with prefix. */
@@ -115,3 +117,4 @@ TEST (RealWindow, DraggingAKnobAndClickingASwitchReachTheHost)
     EXPECT_LE (closestTo (image, { 620, 120, 76, 26 }, Stylesheet::Colours::FlavourMain), 8);
     EXPECT_GT (closestTo (image, { 376, 120, 76, 26 }, Stylesheet::Colours::ThickenMain), 40);
 }
+} // namespace real_window_tests

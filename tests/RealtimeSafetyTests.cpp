@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace realtime_safety_tests
+{
 namespace
 {
     using AudioThreadDriver::Outcome;
@@ -329,3 +331,4 @@ TEST (AllocationCounter, InTheSanitizerBuildAHeapCallInTheScopeEndsTheTest)
         freeCall (mallocCall (16));
     }, "RealtimeSanitizer");
 }
+} // namespace realtime_safety_tests

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace reference_render_tests
+{
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -150,3 +152,4 @@ TEST (ReferenceRenders, TheOutputStaysWithinOneMillionthOfTheCommittedRenders)
         EXPECT_LE (largest, 1.0e-6f) << "at kept sample " << at << " (channel " << at % 2 << ", sample " << at / 2 * stride << ")";
     }
 }
+} // namespace reference_render_tests

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace render_analysis_tests
+{
 using namespace dazeduv::host;
 
 namespace
@@ -62,3 +64,4 @@ TEST (RenderAnalysis, WindowLevelsCoverEverySampleOnceAndLeaveOutNonFiniteOnes)
     EXPECT_DOUBLE_EQ (windows[10].startSeconds, 0.1);
     EXPECT_TRUE (measureWindowLevels (juce::AudioBuffer<float> (2, 0), rate).empty());
 }
+} // namespace render_analysis_tests

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+namespace session_state_tests
+{
 using zavida::ParameterManager;
 using zavida::ParamData;
 using zavida::Preset;
@@ -486,3 +488,4 @@ TEST (SessionState, AStateFromBeforeTheQualityParameterLoadsNormalAndNoDelay)
     EXPECT_EQ (target.getLatencySamples(), 0);
     target.releaseResources();
 }
+} // namespace session_state_tests

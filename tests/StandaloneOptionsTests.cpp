@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace standalone_options_tests
+{
 using namespace dazeduv::standalone;
 
 TEST (StandaloneOptions, ReadsTheCommandLineOrSaysWhatIsWrong)
@@ -143,3 +145,4 @@ TEST (StandaloneAudio, AChoiceThatCannotRunLeavesTheSettingsAlone)
     EXPECT_EQ (savedAlsa.getValue ("audioSetup"), savedAlsaText);
     ::unsetenv ("JACK_DEFAULT_SERVER");
 }
+} // namespace standalone_options_tests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace transport_follower_tests
+{
 namespace
 {
     using Report = juce::Optional<juce::AudioPlayHead::PositionInfo>;
@@ -85,3 +87,4 @@ TEST (TransportFollower, FollowsReportsAndFillsInTheBlocksWithout)
         }
     }
 }
+} // namespace transport_follower_tests

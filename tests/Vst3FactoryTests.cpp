@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
-
+namespace vst3_factory_tests
+{
 using namespace Steinberg;
 using vst3test::BundleFactory;
 
@@ -114,3 +115,4 @@ TEST (Vst3Factory, ListsTheComponentAndControllerClassesWithTheirIdentity)
     factory2->release();
     factory3->release();
 }
+} // namespace vst3_factory_tests

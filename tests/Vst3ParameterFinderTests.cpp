@@ -11,6 +11,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstplugview.h>
 
+namespace vst3_parameter_finder_tests
+{
 using namespace Steinberg;
 
 namespace
@@ -154,3 +156,4 @@ TEST (Vst3ParameterFinder, NamesTheParameterOfTheControlUnderThePointerAtAnyScal
         EXPECT_EQ (instance.parameterAt ({ 5000, 5000 }), std::nullopt);
     }
 }
+} // namespace vst3_parameter_finder_tests

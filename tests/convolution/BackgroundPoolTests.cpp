@@ -12,6 +12,8 @@
 #include <random>
 #include <thread>
 
+namespace background_pool_tests
+{
 namespace
 {
     using Partitioning = fftconvolver::TwoStageFFTConvolver::Partitioning;
@@ -184,3 +186,4 @@ TEST (BackgroundConvolutionPool, PostingAndFinishingAllocateNothing)
 
     EXPECT_EQ (allocations.getCount(), 0u);
 }
+} // namespace background_pool_tests

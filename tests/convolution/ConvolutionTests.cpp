@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+namespace convolution_tests
+{
 using fftconvolver::Sample;
 
 namespace
@@ -370,3 +372,4 @@ TEST (AudioFFT, TransformsAreUnscaledAndWorkOnUnalignedArrays)
             ASSERT_NEAR (back[offset + i], size * data[offset + i], 1.0e-3f);
     }
 }
+} // namespace convolution_tests

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace fft_backend_agreement_tests
+{
 namespace
 {
     /** Uniform noise at -12 dBFS peak. */
@@ -187,3 +189,4 @@ TEST (FftBackends, ConvolutionIsAsCloseToExactAsOnFftwAtAnyLevel)
 
     EXPECT_LT (ourError, 1.25 * fftwError);
 }
+} // namespace fft_backend_agreement_tests

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace split_real_fft_tests
+{
 using fftconvolver::SplitRealFFT;
 
 namespace
@@ -239,3 +241,4 @@ TEST (SplitRealFFT, RejectsSizesThatAreNotPowersOfTwo)
         EXPECT_EQ (fft.getSize(), 0u);
     }
 }
+} // namespace split_real_fft_tests

@@ -5,6 +5,8 @@
 #include <SafetyLimiter.h>
 #include <gtest/gtest.h>
 
+namespace control_module_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -239,3 +241,4 @@ TEST (SafetyLimiter, SwitchedOffPassesEverythingAndNonFiniteSamplesAreSilenced)
     limiter.process (loud);
     EXPECT_EQ (loud.getSample (0, 50), 3.0f);
 }
+} // namespace control_module_tests

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace convolver_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -236,3 +238,4 @@ TEST (SmearConvolver, DryAtZeroAndEnvelopeShapedAtFull)
     EXPECT_LT (silence.getMagnitude (0, 24000, 24000), 1.0e-4f);
     EXPECT_GT (burst.getRMSLevel (0, 24000, 24000), 0.01f);
 }
+} // namespace convolver_tests

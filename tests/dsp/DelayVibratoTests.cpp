@@ -7,6 +7,8 @@
 #include <VibratoSplitter.h>
 #include <gtest/gtest.h>
 
+namespace delay_vibrato_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -421,3 +423,4 @@ TEST (DelayRing, ThiranBlockwiseReadsComputeWhatSampleBySampleReadsCompute)
     EXPECT_EQ (blockwise.popSample (0), reference.popSample (0));
     EXPECT_EQ (blockwise.getDelay(), reference.getDelay());
 }
+} // namespace delay_vibrato_tests

@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+namespace distortion_compressor_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -194,3 +196,4 @@ TEST (Compressor, IgnoresNonFiniteDetectorLevels)
     EXPECT_TRUE (std::isfinite (compressor.getGainReductionDb()));
     EXPECT_NEAR (settledReduction (compressor, -10.0f), 8.75f, 1e-3f);
 }
+} // namespace distortion_compressor_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drive_quality_tests
+{
 using namespace toneanalysis;
 
 namespace
@@ -169,3 +171,4 @@ TEST (DriveQuality, ADriveJumpingEveryBlockLeavesNoSpikes)
     for (int quality = DazeduvDistortion::high; quality < DazeduvDistortion::numQualities; ++quality)
         EXPECT_LT (largestStep (quality), 1.1f * normal) << quality;
 }
+} // namespace drive_quality_tests

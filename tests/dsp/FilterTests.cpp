@@ -6,6 +6,8 @@
 
 #include <complex>
 
+namespace filter_tests
+{
 using namespace DspTestSignals;
 using Coefficients = BiquadFilter::Coefficients;
 
@@ -328,3 +330,4 @@ TEST (SingleSplit, SeparatesBandsAndLeavesTheInputAlone)
     for (int i = 0; i < low.getNumSamples(); ++i)
         ASSERT_EQ (low.getSample (0, i), lowInput.getSample (0, i));
 }
+} // namespace filter_tests

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zavida_core/zavida_core.h>
 
+namespace mixable_effect_base_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -164,3 +166,4 @@ TEST (ExponentialRateSmoother, ZeroTimeFollowsAtOnceAndOtherTimesUseTheirCoeffic
 
     EXPECT_EQ (smoother.state[0], 250.0f); // lands on its target rather than stalling below it
 }
+} // namespace mixable_effect_base_tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace oversampler_tests
+{
 namespace
 {
     struct Case
@@ -130,3 +132,4 @@ TEST (Oversampler, PassesTheAudioBandAndStopsWhatWouldFoldIntoIt)
         }
     }
 }
+} // namespace oversampler_tests

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+namespace thicken_flavour_tests
+{
 using namespace DspTestSignals;
 
 namespace
@@ -258,3 +260,4 @@ TEST (FlavourModule, ProcessingAllocatesNothing)
 
     EXPECT_EQ (allocations.getCount(), 0u);
 }
+} // namespace thicken_flavour_tests

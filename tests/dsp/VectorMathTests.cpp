@@ -7,6 +7,8 @@
 #include <iostream>
 #include <vector>
 
+namespace vector_math_tests
+{
 namespace
 {
     // the error of a result in units in the last place of the exact value as its type
@@ -114,3 +116,4 @@ TEST (VectorMath, EveryFunctionStaysWithinAFewUnitsInTheLastPlaceOverTheRangesIt
     for (const auto& c : floats)
         expectWithinBound (c);
 }
+} // namespace vector_math_tests

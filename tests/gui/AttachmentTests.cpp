@@ -2,6 +2,8 @@
 
 #include <thread>
 
+namespace attachment_tests
+{
 using namespace guitest;
 
 namespace
@@ -161,3 +163,4 @@ TEST (LabelEmitter, ValueTextOnlyWhileHeldAndNameReturnsAtNextTick)
     EXPECT_FALSE (emitter.isTimerRunning());
     emitter.removeListener (&texts);
 }
+} // namespace attachment_tests

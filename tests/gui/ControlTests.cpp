@@ -2,6 +2,8 @@
 
 #include <thread>
 
+namespace control_tests
+{
 using namespace guitest;
 
 namespace
@@ -421,3 +423,4 @@ TEST (Buttons, IconAndTextButtonColoursFollowMouseState)
         EXPECT_GT (captionPixels, 10);
     }
 }
+} // namespace control_tests

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+namespace editor_tests
+{
 using namespace guitest;
 using namespace editortest;
 
@@ -575,3 +577,4 @@ TEST (Editor, OpeningAndClosingWhileAudioRunsNeverAllocatesOnTheAudioThread)
     EXPECT_GT (blocks.load(), 50);
     EXPECT_EQ (audioAllocations.load(), 0u);
 }
+} // namespace editor_tests

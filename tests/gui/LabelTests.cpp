@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+namespace label_tests
+{
 using namespace guitest;
 
 TEST (SliderAttachedLabel, EditingTextForTypedOrShownValues)
@@ -171,3 +173,4 @@ TEST (ProductTextEditor, PlaceholderWhileEmptyAndUnfocused)
     field.mouseDown (mouseAt (field, { 5.0f, 5.0f }, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
     EXPECT_TRUE (field.isEmpty());
 }
+} // namespace label_tests

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+namespace look_and_feel_tests
+{
 using namespace guitest;
 
 TEST (Stylesheet, NamedColours)
@@ -113,3 +115,4 @@ TEST (LookAndFeels, WidgetColourComesFromItselfThenParentsThenDefault)
     window.setColour (zavida::SliderAttachedLabel::textColourId, Stylesheet::Colours::ThickenMain);
     EXPECT_EQ (label.findColour (zavida::SliderAttachedLabel::textColourId, true), Stylesheet::Colours::ThickenMain);
 }
+} // namespace look_and_feel_tests

@@ -6,6 +6,8 @@
 
 #include <ScreenAccess.h>
 
+namespace meter_frame_tests
+{
 using namespace guitest;
 using zavida::FrameClock;
 
@@ -245,3 +247,4 @@ TEST (MetersOnScreen, OneClockServesEveryMeterAndRidesOnTheWindowsRefreshes)
     // the last meter gone, nothing ticks
     EXPECT_EQ (FrameClock::getNumTicking(), 0);
 }
+} // namespace meter_frame_tests

@@ -1,6 +1,8 @@
 #include "GuiTestSupport.h"
 #include "../AllocationCounter.h"
 
+namespace meter_tests
+{
 using namespace guitest;
 
 namespace
@@ -204,3 +206,4 @@ TEST (Meters, PaintDoesNotAllocate)
         EXPECT_EQ (counter.getCount(), 0u) << (component == &meter ? "meter" : "dot");
     }
 }
+} // namespace meter_tests

@@ -3,6 +3,8 @@
 
 #include <PluginProcessor.h>
 
+namespace preset_browser_tests
+{
 using namespace guitest;
 using zavida::Preset;
 using zavida::PresetDataFlags;
@@ -227,3 +229,4 @@ TEST (PresetBrowser, FolderRemovedWhileOpenLeavesOnlyWhatIsLeft)
     b.click (1, "Default Preset");
     EXPECT_EQ (b.presets().getCurrentPreset()->name, "Default Preset");
 }
+} // namespace preset_browser_tests

@@ -3,6 +3,8 @@
 #include <LookAndFeel.h>
 #include <gtest/gtest.h>
 
+namespace resource_tests
+{
 namespace
 {
     struct Entry
@@ -237,3 +239,4 @@ TEST (ResourceTables, FontsAreTheNamedFamilies)
     EXPECT_TRUE (isFamily (zedavez::Fonts::ABeeZeeRegular.getTypefaceName(), "ABeeZee"));
     EXPECT_GT (zedavez::Fonts::ABeeZeeRegular.withPointHeight (12.0f).getStringWidthFloat ("drive"), 10.0f);
 }
+} // namespace resource_tests

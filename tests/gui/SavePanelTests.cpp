@@ -3,6 +3,8 @@
 
 #include <PluginProcessor.h>
 
+namespace save_panel_tests
+{
 using namespace guitest;
 
 namespace
@@ -185,3 +187,4 @@ TEST (SavePanel, SavedPresetLandsInTheUserFolderAndTheList)
 
     EXPECT_TRUE (user.isAChildOf (TemporaryHome::current()));
 }
+} // namespace save_panel_tests

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+namespace viewport_tests
+{
 using namespace guitest;
 
 namespace
@@ -127,3 +129,4 @@ TEST (ViewportBase, DrawsOnlyTheThumbInTheViewportsColour)
     EXPECT_EQ (image.getPixelAt (2, 60).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (2, 95).getAlpha(), 0);
 }
+} // namespace viewport_tests
