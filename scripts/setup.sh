@@ -12,8 +12,8 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   xvfb xauth xdotool
   # the builds with the real-time, address, undefined-behaviour and thread sanitizers, their
-  # symbolizer for readable reports, and the fuzzing engine
-  clang-22 libclang-rt-22-dev llvm-22 libfuzzer-22-dev
+  # symbolizer for readable reports, the fuzzing engine and the linker they link with
+  clang-22 libclang-rt-22-dev llvm-22 libfuzzer-22-dev lld-22
   # LV2: the standard tools and library the tests check the bundle with
   lilv-utils lv2-dev liblilv-dev sordi
   # the standalone's JACK support (headers only: the library is loaded at run time) and the
