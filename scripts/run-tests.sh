@@ -16,11 +16,9 @@
 # their output printed whole when they end. Each tree's times are printed then.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="$(bash "$root/scripts/configure.sh")"
-sanitizer_dir="$(bash "$root/scripts/configure.sh" --realtime-sanitizer)"
-address_dir="$(bash "$root/scripts/configure.sh" --address-sanitizer)"
-thread_dir="$(bash "$root/scripts/configure.sh" --thread-sanitizer)"
-windows_dir="$(bash "$root/scripts/configure.sh" --windows)"
+# (each tree is configured just before it builds, the Windows tree's outside libraries made
+# then too, so that all of it but the main tree's happens beside the tests of the tree before)
+windows_dir="${BUILD_DIR:-$root/build}-windows"
 suppressions="$root/tests/sanitizers"
 
 with_display=()
@@ -62,14 +60,24 @@ finish_tests() {
   tests_pid=""
 }
 
+# configures a tree (with the arguments the configure script takes) and builds it, at the
+# lowest priority; the tree's folder goes into a file
+configure_and_build() {
+  local name="$1" dir; shift
+  dir="$(nice -n 19 bash "$root/scripts/configure.sh" "$@")" || return 1
+  echo "$dir" > "$work/$name.dir"
+  nice -n 19 cmake --build "$dir"
+}
+
 run_tree() {
-  local name="$1" dir="$2"
+  local name="$1" dir; shift
   # (in a subshell of its own: the tests running beside it are not its children)
-  if ! ( timed "$work/$name.build" nice -n 19 cmake --build "$dir" ); then
+  if ! ( timed "$work/$name.build" configure_and_build "$name" "$@" ); then
     status=1
-    echo "run-tests: $name tree did not build" >&2
+    echo "run-tests: $name tree did not configure or build" >&2
     return
   fi
+  dir="$(cat "$work/$name.dir")"
   finish_tests
   # (the variables given to this call are in the tests' environment too)
   ( timed "$work/$name.test" "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 \
@@ -78,22 +86,22 @@ run_tree() {
 }
 
 started=$SECONDS
-run_tree main "$build_dir"
+run_tree main
 
 # (in the order that leaves the shortest tests for last, where nothing runs beside them;
 # the Windows tests compare with the main tree's renders)
-WINEPREFIX="$windows_dir/wine" run_tree windows "$windows_dir"
+WINEPREFIX="$windows_dir/wine" run_tree windows --windows
 
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=1$symbolize" \
 LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/undefined.supp$symbolize" \
-  run_tree address-sanitizer "$address_dir"
+  run_tree address-sanitizer --address-sanitizer
 
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/threads.supp$symbolize" \
-  run_tree thread-sanitizer "$thread_dir"
+  run_tree thread-sanitizer --thread-sanitizer
 
 RTSAN_OPTIONS="halt_on_error=true$symbolize${RTSAN_OPTIONS:+:$RTSAN_OPTIONS}" \
-  run_tree real-time-sanitizer "$sanitizer_dir"
+  run_tree real-time-sanitizer --realtime-sanitizer
 finish_tests
 
 # (`times`: this shell's and its children's user and system time, as "XmY.Zs")
