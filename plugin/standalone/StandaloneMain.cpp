@@ -63,6 +63,11 @@ namespace dazeduv::standalone
 
         void initialise (const juce::String&) override
         {
+            // (first: a termination signal during the start, which opens the audio device
+            // and can take a while, still saves the settings and quits cleanly once the
+            // message loop runs)
+            quitOnSignal = std::make_unique<QuitOnTerminationSignal> ([this] { systemRequestedQuit(); });
+
             auto* userSettings = settings.getUserSettings();
             const auto wantedType = chooseAudioSystem (*userSettings, requestedType);
 
@@ -81,8 +86,6 @@ namespace dazeduv::standalone
 
             if (const auto message = describeAudioStart (wantedType, deviceManager.getCurrentAudioDevice()); message.isNotEmpty())
                 tellUser (message);
-
-            quitOnSignal = std::make_unique<QuitOnTerminationSignal> ([this] { systemRequestedQuit(); });
         }
 
         void shutdown() override
