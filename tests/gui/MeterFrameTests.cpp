@@ -44,11 +44,23 @@ namespace
     {
         explicit FrameCounter (FrameClock& c) : clock (c) { clock.addListener (this); }
         ~FrameCounter() override { clock.removeListener (this); }
-        void frameAdvanced (double elapsedMs) override { ++frames; totalMs += elapsedMs; }
+        void frameAdvanced (double elapsedMs) override
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (frames++ == 0)
+            {
+                firstAt = now;
+                firstElapsedMs = elapsedMs;
+            }
+
+            lastAt = now;
+            totalMs += elapsedMs;
+        }
 
         FrameClock& clock;
         int frames = 0;
-        double totalMs = 0.0;
+        double totalMs = 0.0, firstElapsedMs = 0.0, firstAt = 0.0, lastAt = 0.0;
     };
 
     float normalised (float linear)
@@ -240,8 +252,11 @@ TEST (MetersOnScreen, OneClockServesEveryMeterAndRidesOnTheWindowsRefreshes)
         // (a window of time may hold one frame more than its length: one at each end)
         EXPECT_LE (counter.frames, static_cast<int> (expected) + 2);
         EXPECT_GE (counter.frames, static_cast<int> (expected * 0.5));
-        // and the time they tell their listeners is the real time that passed
-        EXPECT_NEAR (counter.totalMs, wallMs, 100.0);
+        // and the time they tell their listeners is the real time that passed between
+        // them (from the first frame counted to the last: how long the frame before the
+        // first had been, or how soon the window ends after the last, is the machine's)
+        ASSERT_GE (counter.frames, 2);
+        EXPECT_NEAR (counter.totalMs - counter.firstElapsedMs, counter.lastAt - counter.firstAt, 20.0);
     }
 
     // the last meter gone, nothing ticks
