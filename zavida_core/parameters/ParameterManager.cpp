@@ -127,10 +127,12 @@ namespace zavida
                                                                                juce::Identifier (stateType),
                                                                                std::move (layout));
 
+        // at once: the state object starts its timer as it is made, and when this is not the
+        // message thread, a first tick there (100 ms on) would race with this thread's setup
+        stopTreeFlushTimer();
+
         for (const auto& declaration : declarations)
             valueTreeState->addParameterListener (declaration.id, this);
-
-        stopTreeFlushTimer();
 
         pendingCallbackIds.ensureStorageAllocated (declarations.size());
 
