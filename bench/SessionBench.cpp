@@ -23,9 +23,12 @@
 // instance, also what the same audio costs rendered back to back as fast as it runs
 // ("fast_audio_cpu", "fast_other_cpu"): the same work at sound-card pace and off-line.
 //
-// The reference, in the same run: the same host thread and pacing with a fixed
+// The references, in the same run: the same host thread and pacing with a fixed
 // arithmetic loop in place of the instances, about what one instance does per block,
-// which shows what the machine itself adds to a cycle.
+// which shows what the machine itself adds to a cycle; and the same session of the
+// pass-through plug-in (built on demand: cmake --build build --target
+// DazeduvPassThrough_LV2), the least an instance on our framework costs through this
+// host and format, beside which an asleep instance is measured.
 //
 // Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_LV2 (default
 // the one this build made).
@@ -58,6 +61,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 128;
     const char* const pluginUri = "https://www.vadorud.com/plugins/dazeduv";
+    const char* const passThroughUri = "https://www.vadorud.com/plugins/dazeduv-pass-through";
 
     double measuredSeconds()
     {
@@ -75,6 +79,13 @@ namespace
             path += '/';
 
         return path;
+    }
+
+    /** Built on demand: cmake --build build --target DazeduvPassThrough_LV2. */
+    std::string passThroughBundlePath()
+    {
+        return std::getenv ("DAZEDUV_BENCH_PASS_THROUGH_LV2") != nullptr ? std::getenv ("DAZEDUV_BENCH_PASS_THROUGH_LV2")
+                                                                           : DAZEDUV_BENCH_PASS_THROUGH_LV2;
     }
 
     double nowSeconds (clockid_t clock)
@@ -242,17 +253,15 @@ namespace
         state.counters["threads"] = static_cast<double> (after.byId.size());
     }
 
-    void Session (benchmark::State& state)
+    void measureSession (benchmark::State& state, const std::string& bundle, const char* uri,
+                         int numInstances, int numPlaying, bool stopped)
     {
-        const auto numInstances = static_cast<int> (state.range (0));
-        const auto numPlaying = static_cast<int> (state.range (1));
-        const auto stopped = state.range (2) == 1;
         const auto seconds = measuredSeconds();
         const auto noise = noiseAtMinus12Db();
 
         for (auto _ : state)
         {
-            Host host (bundlePath(), pluginUri, sampleRate, blockSize);
+            Host host (bundle, uri, sampleRate, blockSize);
 
             if (host.plugin == nullptr)
             {
@@ -326,6 +335,20 @@ namespace
         }
     }
 
+    void Session (benchmark::State& state)
+    {
+        measureSession (state, bundlePath(), pluginUri, static_cast<int> (state.range (0)),
+                        static_cast<int> (state.range (1)), state.range (2) == 1);
+    }
+
+    /** The same session of the pass-through plug-in (the same framework and wrapper, input
+        copied to output, nothing else), fed the same silence: the least an instance can
+        cost through this format, what an asleep instance is measured against. */
+    void SessionPassThrough (benchmark::State& state)
+    {
+        measureSession (state, passThroughBundlePath(), passThroughUri, static_cast<int> (state.range (0)), 0, false);
+    }
+
     /** The same pacing with a fixed amount of arithmetic per instance and cycle. */
     void SessionReference (benchmark::State& state)
     {
@@ -357,6 +380,7 @@ namespace
 }
 
 BENCHMARK (SessionReference)->Arg (1)->Arg (32)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (SessionPassThrough)->Arg (1)->Arg (32)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (Session)
     ->Args ({ 1, 1, 0 })
     ->Args ({ 1, 0, 0 })
