@@ -9,6 +9,8 @@
 #   keeps a map of its own and a default maximum block length;
 # - an unconnected output sequence (an optional port) is written through a null pointer;
 # - the bypass parameter is set, and every listener told, in every block;
+# - every block sweeps the changed-parameter flags (an atomic exchange per eight
+#   parameters) for patch messages that, with control ports, are not sent;
 # - a one-program processor is offered to hosts as a preset that does nothing;
 # - the maintainer's mailbox is written as an empty address, which resolves to the file;
 # - a time position without some key (a bar, a time signature) is read through a null
