@@ -381,6 +381,12 @@ namespace zavida
     {
         audioThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
+        // most blocks bring no change: three loads instead of reading both queues and
+        // exchanging the flag
+        if (incomingChanges.getNumReady() == 0 && callbackQueue.getNumReady() == 0
+            && ! anyCallbackToRun.load (std::memory_order_acquire))
+            return false;
+
         juce::String id;
 
         while (callbackQueue.readFromFIFO (&id, 1) == 1)
