@@ -34,6 +34,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
 
     maximumDelaySamples = { fourSeconds, fourSeconds };
     quietSamples = alwaysQuiet; // new lines hold silence
+    silenceWrittenAsleep = 0;
     startingUp = true;
 
     // the write path always runs two channels through the filter, even for a mono bus
@@ -71,10 +72,14 @@ float SyncedDelay::noteLengthMs (int noteValue, float tempo) noexcept
     }
 }
 
-void SyncedDelay::setBpm (float newBpm) noexcept
+bool SyncedDelay::setBpm (float newBpm) noexcept
 {
-    if (std::isfinite (newBpm) && newBpm > 0.0f)
-        bpm = juce::jlimit (minimumBpm, maximumBpm, newBpm);
+    if (! std::isfinite (newBpm) || newBpm <= 0.0f)
+        return false;
+
+    const auto previous = bpm;
+    bpm = juce::jlimit (minimumBpm, maximumBpm, newBpm);
+    return bpm != previous;
 }
 
 void SyncedDelay::setSyncTime (int noteValue, Channel channel)
@@ -132,6 +137,7 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
     if (numChannels == 0)
         return;
 
+    silenceWrittenAsleep = 0;
     auto* leftSamples = buffer.getWritePointer (0);
     auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
     const auto samplesPerMs = static_cast<float> (0.001 * sampleRate);
@@ -273,7 +279,18 @@ void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
     if (! hasRunSinceCleared())
         return;
 
-    delayLeft.advanceBySilence (0, numSamples);
-    delayRight.advanceBySilence (0, numSamples);
+    // once a sleep has written the whole of both rings with silence, there is nothing
+    // left to write: the positions move on alone
+    const auto ringSamples = static_cast<std::uint64_t> (juce::jmax (delayLeft.getMaximumDelayInSamples(), delayRight.getMaximumDelayInSamples())) + 1;
+
+    for (auto* line : { &delayLeft, &delayRight })
+    {
+        if (silenceWrittenAsleep >= ringSamples)
+            line->advanceOverZeros (0, numSamples);
+        else
+            line->advanceBySilence (0, numSamples);
+    }
+
+    silenceWrittenAsleep = juce::jmin (alwaysQuiet, silenceWrittenAsleep + static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
     quietSamples = juce::jmin (alwaysQuiet, quietSamples + static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
 }

@@ -50,8 +50,9 @@ public:
 
     void setSyncTime (int noteValue, Channel channel);
 
-    /** Takes a host tempo; values that are not a usable tempo keep the previous one. */
-    void setBpm (float newBpm) noexcept;
+    /** Takes a host tempo; values that are not a usable tempo keep the previous one.
+        True when the tempo in use changed. */
+    bool setBpm (float newBpm) noexcept;
 
     /** The length of a note value at a tempo, in ms; -1 for values outside the table. */
     static float noteLengthMs (int noteValue, float bpm) noexcept;
@@ -128,6 +129,7 @@ private:
     std::array<float, 2> appliedDelaySamples { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
     double sampleRate = 48000.0;
     static constexpr std::uint64_t alwaysQuiet = std::uint64_t { 1 } << 48;
+    std::uint64_t silenceWrittenAsleep = 0; // since the lines last ran
     std::uint64_t quietSamples = alwaysQuiet; // since the lines last took in or gave out more than quietLevel
     bool startingUp = true; // the times glide in from nothing and the write path fades in, as in a new stream
 };

@@ -55,11 +55,24 @@ public:
         const auto belowWrite = juce::jmin (count, write + 1);
         std::fill (ring + write + 1 - belowWrite, ring + write + 1, 0.0f);
         std::fill (ring + totalSize - (count - belowWrite), ring + totalSize, 0.0f);
+        advanceOverZeros (channel, numSamples);
+    }
 
-        const auto step = juce::jmax (0, numSamples) % totalSize;
-        write = (write - step + totalSize) % totalSize;
-        auto& read = readPos[static_cast<size_t> (channel)];
-        read = (read - step + totalSize) % totalSize;
+    /** As advanceBySilence(), for a ring that holds nothing but zeros already: only the
+        positions move. */
+    void advanceOverZeros (int channel, int numSamples) noexcept
+    {
+        // a block is shorter than the ring: no division in the usual case
+        const auto samples = juce::jmax (0, numSamples);
+        const auto step = samples < totalSize ? samples : samples % totalSize;
+
+        for (auto* position : { &writePos[static_cast<size_t> (channel)], &readPos[static_cast<size_t> (channel)] })
+        {
+            *position -= step;
+
+            if (*position < 0)
+                *position += totalSize;
+        }
     }
 
 protected:
