@@ -1,4 +1,5 @@
 #include "VibratoSplitter.h"
+#include "WrappedPhaseSteps.h"
 
 void VibratoSplitter::initialize (const juce::dsp::ProcessSpec& spec)
 {
@@ -219,17 +220,8 @@ void VibratoSplitter::processCrossfade (int channel, float* samples, int numSamp
 void VibratoSplitter::advancePhase (size_t channel, int numSamples) noexcept
 {
     // the same float steps as processFree's, so the sweep lands where it would have
-    const auto twoPi = juce::MathConstants<float>::twoPi;
-    auto& channelPhase = phase[channel];
-    const auto increment = phaseIncrement[channel];
-
-    for (int j = 0; j < numSamples; ++j)
-    {
-        channelPhase += increment;
-
-        if (channelPhase > twoPi)
-            channelPhase -= twoPi;
-    }
+    phase[channel] = WrappedPhaseSteps::advance (phase[channel], phaseIncrement[channel],
+                                                 static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
 }
 
 void VibratoSplitter::advanceWhileAsleep (int numSamples) noexcept

@@ -5,6 +5,7 @@
 #include <StereoSpreader.h>
 #include <StereoToMono.h>
 #include <VibratoSplitter.h>
+#include <WrappedPhaseSteps.h>
 #include <gtest/gtest.h>
 
 namespace delay_vibrato_tests
@@ -257,6 +258,62 @@ TEST (VibratoSplitter, FollowsTheSongPositionAndCrossfadesAJumpOverSound)
     }
 
     EXPECT_LT (largest, 1.0e-4f);
+}
+
+TEST (WrappedPhaseSteps, LandsToTheBitWhereSteppingOneSampleAtATimeLands)
+{
+    const auto stepOneAtATime = [] (float phase, float increment, std::uint64_t steps)
+    {
+        for (std::uint64_t j = 0; j < steps; ++j)
+        {
+            phase += increment;
+
+            if (phase > juce::MathConstants<float>::twoPi)
+                phase -= juce::MathConstants<float>::twoPi;
+        }
+
+        return phase;
+    };
+
+    // the vibrato's rates at the usual sample rates, increments whose sums fall half-way
+    // between grid points, ones too small to move the phase, a phase above the wrap and
+    // a phase of zero
+    const struct { float phase, increment; std::uint64_t steps; } cases[] {
+        { 0.0f, static_cast<float> (juce::MathConstants<double>::twoPi * 0.5 / 48000.0), 2'000'000 },
+        { 1.0f, static_cast<float> (juce::MathConstants<double>::twoPi * 0.5 / 44100.0), 700'000 },
+        { 6.0f, static_cast<float> (juce::MathConstants<double>::twoPi * 3.7 / 96000.0), 1'000'000 },
+        { 4.0f, std::ldexp (3.0f, -22), 100'000 },   // 1.5 spacings of [4, 8): every sum a tie
+        { 4.0f, std::ldexp (1.0f, -22), 100'000 },   // exactly half a spacing
+        { 4.0f, std::ldexp (1.0f, -30), 100'000 },   // rounds back to the phase every time
+        { 7.0f, 0.001f, 10'000 },
+        { 1.0e-6f, 0.25f, 10'000 },
+    };
+
+    for (const auto& c : cases)
+        for (const auto split : { std::uint64_t { 1 }, std::uint64_t { 128 }, std::uint64_t { 4096 }, c.steps })
+        {
+            auto stepped = c.phase, advanced = c.phase;
+
+            for (std::uint64_t done = 0; done < c.steps; done += split)
+            {
+                const auto n = std::min (split, c.steps - done);
+                stepped = stepOneAtATime (stepped, c.increment, n);
+                advanced = WrappedPhaseSteps::advance (advanced, c.increment, n);
+            }
+
+            EXPECT_EQ (stepped, advanced) << "phase " << c.phase << ", increment " << c.increment << ", in runs of " << split;
+        }
+
+    juce::Random random (33);
+
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        const auto phase = random.nextFloat() * 6.3f;
+        const auto increment = std::ldexp (random.nextFloat() + 0.5f, -(random.nextInt (20) + 4));
+        const auto steps = static_cast<std::uint64_t> (random.nextInt (20000));
+        EXPECT_EQ (stepOneAtATime (phase, increment, steps), WrappedPhaseSteps::advance (phase, increment, steps))
+            << "phase " << phase << ", increment " << increment << ", steps " << steps;
+    }
 }
 
 TEST (StereoSpreader, AddsTheEchoLeftAndTakesItRight)
