@@ -8,6 +8,7 @@ void ChainSleep::prepare (double sampleRate) noexcept
 {
     asleep = false;
     quiet = true;
+    toldHeardOnlySilence = -1;
     silentInputSamples = samplesSinceChange = skippedSamples = 0;
     holdSamples = static_cast<std::uint64_t> (std::ceil (juce::jmax (1.0, sampleRate) * holdSeconds));
 }
@@ -28,12 +29,17 @@ void ChainSleep::takeChanges (bool parametersChanged) noexcept
         chain.settle();
 }
 
-bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged) noexcept
+bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged, bool hostMoved) noexcept
 {
     inputSilent = loudest (buffer) <= silentInputLevel;
 
     // what arrives in this block still finds nothing to fade out
-    chain.setHeardOnlySilence (quiet);
+    if (toldHeardOnlySilence != static_cast<int> (quiet))
+    {
+        chain.setHeardOnlySilence (quiet);
+        toldHeardOnlySilence = static_cast<int> (quiet);
+    }
+
     quiet = quiet && inputSilent;
 
     if (parametersChanged)
@@ -41,7 +47,11 @@ bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersCha
 
     if (asleep)
     {
-        if (enabled.load (std::memory_order_relaxed) && inputSilent && ! parametersChanged && ! chain.hasWorkWhileSilent())
+        // the chain fell asleep with nothing to do: only what arrives by itself, or what the
+        // host's moves set going, can have changed that
+        const auto workWhileSilent = hostMoved ? chain.hasWorkWhileSilent() : chain.hasArrivingWork();
+
+        if (enabled.load (std::memory_order_relaxed) && inputSilent && ! parametersChanged && ! workWhileSilent)
         {
             const auto numSamples = buffer.getNumSamples();
             buffer.clear();
@@ -55,6 +65,7 @@ bool ChainSleep::skipBlock (juce::AudioBuffer<float>& buffer, bool parametersCha
 
     // a block that does not run now holds its state, asleep or awake
     chain.clearRunFlags();
+    chain.clearArrivals();
     return false;
 }
 

@@ -26,8 +26,11 @@ public:
         silence into the next sound. */
     void takeChanges (bool parametersChanged) noexcept;
 
-    /** Before the chain: true when the block is skipped; its buffer then holds silence. */
-    bool skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged) noexcept;
+    /** Before the chain: true when the block is skipped; its buffer then holds silence.
+        hostMoved: the host's tempo changed or its song jumped in this block, which may
+        set the delay gliding (else an asleep block looks only at what can arrive by
+        itself, which keeps a sleeping instance's block to a few cache lines). */
+    bool skipBlock (juce::AudioBuffer<float>& buffer, bool parametersChanged, bool hostMoved) noexcept;
 
     /** After the chain has run a block skipBlock() let through, with its output. */
     void blockProcessed (const juce::AudioBuffer<float>& output) noexcept;
@@ -63,6 +66,7 @@ private:
     bool asleep = false;
     bool quiet = true;
     bool inputSilent = false;
+    int toldHeardOnlySilence = -1; // what the chain was last told, -1 for nothing yet
     std::uint64_t silentInputSamples = 0;
     std::uint64_t samplesSinceChange = 0;
     std::uint64_t holdSamples = 48000;

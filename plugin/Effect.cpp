@@ -6,6 +6,9 @@ namespace zavida
 {
     Effect::Effect (ZavidaAudioProcessor& owner) : processor (owner)
     {
+        flavourModule.reverb.setArrivalBell (&responseArrived);
+        thickenModule.smear.convolver.setArrivalBell (&responseArrived);
+
         for (auto* stage : { &inputGain, &outputGain, &thickenSoloGain })
         {
             stage->processor.setRampDurationSeconds (0.02);
@@ -212,9 +215,15 @@ namespace zavida
 
     bool Effect::hasWorkWhileSilent() const noexcept
     {
+        return hasArrivingWork() || flavourModule.delay.isGliding();
+    }
+
+    bool Effect::hasArrivingWork() const noexcept
+    {
+        // a response published while the chain slept rang the bell (the swap of one that
+        // came earlier is never left armed by a chain that falls asleep)
         return requestedQuality.load (std::memory_order_relaxed) != activeQuality
-               || flavourModule.reverb.hasResponsePending() || thickenModule.smear.convolver.hasResponsePending()
-               || flavourModule.delay.isGliding();
+               || responseArrived.load (std::memory_order_acquire);
     }
 
     void Effect::clearRunFlags() noexcept

@@ -62,6 +62,14 @@ namespace zavida
             a delay time on its way. */
         bool hasWorkWhileSilent() const noexcept;
 
+        /** The part of hasWorkWhileSilent() that can arrive while the chain sleeps without
+            a parameter change, a tempo change or a jump of the song: a response loaded in
+            the background, a quality switch. */
+        bool hasArrivingWork() const noexcept;
+
+        /** The chain is about to run: what arrived is its convolvers' business from here. */
+        void clearArrivals() noexcept { responseArrived.store (false, std::memory_order_relaxed); }
+
         void clearRunFlags() noexcept;
 
         /** What runs on by itself while the chain sleeps moves on: the vibrato's sweep, the
@@ -100,6 +108,7 @@ namespace zavida
 
         std::atomic<int> requestedQuality { DazeduvDistortion::normal };
         int activeQuality = DazeduvDistortion::normal;
+        std::atomic<bool> responseArrived { false }; // rung by both convolvers, beside the quality it is read with
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qualitySwitchGain { 1.0f };
         int silentSamplesLeft = 0;
 

@@ -198,12 +198,13 @@ namespace zavida
         // before the song's position is followed: a song started over silence then starts
         // from the settings as a new instance does
         chainSleep.takeChanges (parametersChanged);
-        followHost (numSamples);
-        processChain (buffer, parametersChanged);
+        const auto hostMoved = followHost (numSamples);
+        processChain (buffer, parametersChanged, hostMoved);
     }
 
-    void ZavidaAudioProcessor::followHost (int numSamples)
+    bool ZavidaAudioProcessor::followHost (int numSamples)
     {
+        auto moved = false;
         juce::Optional<juce::AudioPlayHead::PositionInfo> position;
 
         if (auto* hostPlayHead = getPlayHead())
@@ -213,24 +214,28 @@ namespace zavida
         {
             auto& delay = effect.flavourModule.delay;
 
-            if (const auto bpm = position->getBpm())
-                delay.setBpm (static_cast<float> (*bpm));
-
-            delay.setSyncTime (delay.getSyncTime (SyncedDelay::left), SyncedDelay::left);
-            delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
+            // the note values' times move with the tempo alone
+            if (const auto bpm = position->getBpm(); bpm && delay.setBpm (static_cast<float> (*bpm)))
+            {
+                moved = true;
+                delay.setSyncTime (delay.getSyncTime (SyncedDelay::left), SyncedDelay::left);
+                delay.setSyncTime (delay.getSyncTime (SyncedDelay::right), SyncedDelay::right);
+            }
         }
 
-        effect.followSong (transportFollower.follow (position, numSamples));
+        const auto song = transportFollower.follow (position, numSamples);
+        effect.followSong (song);
+        return moved || (song.has_value() && song->jumped);
     }
 
-    void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged)
+    void ZavidaAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged, bool hostMoved)
     {
         // The chain sees the processor's own channels; a block longer than promised goes
         // through it in slices of the prepared length (every block of the chain does that).
         const auto numChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
         juce::AudioBuffer<float> chain (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
 
-        if (chainSleep.skipBlock (chain, parametersChanged))
+        if (chainSleep.skipBlock (chain, parametersChanged, hostMoved))
             return;
 
         effect.process (chain);

@@ -72,11 +72,12 @@ namespace zavida
 
     private:
         void initCoreParams (juce::Array<ParamData>& list);
-        void processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged);
+        void processChain (juce::AudioBuffer<float>& buffer, bool parametersChanged, bool hostMoved);
         bool mayBeOnAudioThread() const noexcept;
 
-        /** The host's tempo and song position for the block about to be processed. */
-        void followHost (int numSamples);
+        /** The host's tempo and song position for the block about to be processed; true
+            when the tempo changed or the song jumped. */
+        bool followHost (int numSamples);
         void initPluginParams (juce::Array<ParamData>& list);
 
         ParamData corePowerParam;

@@ -45,6 +45,7 @@ namespace
 
         double bpm = 128.0;
         juce::int64 position = 0;
+        juce::int64 jump = 0; // added to every position from the moment the song jumps
     };
 
     PlayHead* currentPlayHead = nullptr;
@@ -99,7 +100,7 @@ namespace
                 block.setSample (1, i, inBurst ? right : 0.0f);
             }
 
-            playHead.position = start;
+            playHead.position = start + playHead.jump;
             processor.processBlock (block, midi);
 
             for (int i = 0; i < length; ++i)
@@ -122,11 +123,13 @@ TEST (ChainSleep, SleepingThroughSilenceSoundsExactlyAsComputingEveryBlock)
     // Gaps of 0.4, 2 and 13 s. An instance falls asleep some 6 s into a gap here (its
     // delay lines must have held nothing audible for their whole 4 s); in the long gap,
     // while it sleeps, a parameter that does not sound on silence (the drive) changes,
-    // then one that might (the delay's blend), then the host's tempo.
+    // then the song jumps, then one that might sound (the delay's blend), then the host's
+    // tempo.
     const std::vector<std::pair<double, double>> bursts { { 0.0, 0.7 }, { 1.1, 0.3 }, { 3.4, 0.5 }, { 16.9, 0.4 } };
 
     const std::vector<Event> events {
         { 11.0, [] (auto& p) { set (p, "control_drive", 90.0f); } },
+        { 12.2, [] (auto&) { currentPlayHead->jump = 3'000'017; } },
         { 12.5, [] (auto& p) { set (p, "flavour_delay_blend", 100.0f); } },
         { 14.0, [] (auto&) { currentPlayHead->bpm = 97.0; } },
     };

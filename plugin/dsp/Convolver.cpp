@@ -107,6 +107,9 @@ void Convolver::loadIr (std::shared_ptr<const juce::AudioBuffer<float>> response
 
     // a set published earlier that the audio thread never took is not needed any more
     delete incoming.exchange (built.release(), std::memory_order_acq_rel);
+
+    if (arrivalBell != nullptr)
+        arrivalBell->store (true, std::memory_order_release);
 }
 
 void Convolver::freeRetired()

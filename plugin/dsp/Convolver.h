@@ -57,6 +57,10 @@ public:
         thread. */
     void setSwapsAtOnce (bool atOnce) noexcept { swapsAtOnce = atOnce; }
 
+    /** Set whenever a new response is published: a sleeping owner then looks at one flag
+        of its own instead of at every convolver. */
+    void setArrivalBell (std::atomic<bool>* bell) noexcept { arrivalBell = bell; }
+
     /** A response waits to be put in place: the block has work to do even on silence. */
     bool hasResponsePending() const noexcept { return swapArmed || incoming.load (std::memory_order_acquire) != nullptr; }
 
@@ -108,6 +112,7 @@ private:
     Set* notYetRetired = nullptr; // audio thread only: every retired slot was taken
     bool swapArmed = false;       // the swap runs once per load, however often the block fades out
     bool swapsAtOnce = false;
+    std::atomic<bool>* arrivalBell = nullptr;
 
     std::mutex loadMutex;
     std::shared_ptr<BackgroundConvolutionPool> pool; // each convolver holds it too, for as long as it lives
