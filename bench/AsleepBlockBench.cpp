@@ -8,7 +8,9 @@
 // ("in_cycles_cpu", fractions of a core).
 //
 // Arguments: which plug-in (0 ours, 1 the pass-through) and how many instances.
-// Seconds measured: DAZEDUV_BENCH_SECONDS (default 10).
+// Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Our bundle: DAZEDUV_BENCH_BUNDLE
+// (default the one this build made), so a bundle built from other sources can be measured
+// beside the same pass-through.
 #include <PluginLoader.h>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -88,7 +91,8 @@ namespace
     {
         const auto passThrough = state.range (0) == 1;
         const auto numInstances = static_cast<int> (state.range (1));
-        const juce::File bundle (passThrough ? DAZEDUV_BENCH_PASS_THROUGH_VST3 : DAZEDUV_BENCH_BUNDLE);
+        const auto* ours = std::getenv ("DAZEDUV_BENCH_BUNDLE");
+        const juce::File bundle (passThrough ? DAZEDUV_BENCH_PASS_THROUGH_VST3 : ours != nullptr ? ours : DAZEDUV_BENCH_BUNDLE);
 
         for (auto _ : state)
         {
