@@ -11,12 +11,13 @@
 // Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Our bundle: DAZEDUV_BENCH_BUNDLE
 // (default the one this build made), so a bundle built from other sources can be measured
 // beside the same pass-through.
+#include "BenchTiming.h"
+
 #include <PluginLoader.h>
 
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,21 +29,6 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 128;
-
-    double measuredSeconds()
-    {
-        if (const auto* text = std::getenv ("DAZEDUV_BENCH_SECONDS"))
-            return juce::jmax (0.5, juce::String (text).getDoubleValue());
-
-        return 10.0;
-    }
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
-    }
 
     /** Plays silence through every instance at sound-card pace; the CPU the thread spent
         in the cycles, per second of audio. */
@@ -115,13 +101,13 @@ namespace
             }
 
             playSilence (instances, 8.0);
-            state.counters["in_cycles_cpu"] = playSilence (instances, measuredSeconds());
+            state.counters["in_cycles_cpu"] = playSilence (instances, benchRunSeconds());
 
             for (auto& instance : instances)
                 instance->releaseResources();
 
             instances.clear();
-            state.SetIterationTime (measuredSeconds());
+            state.SetIterationTime (benchRunSeconds());
         }
 
         state.SetLabel (passThrough ? "pass-through" : "Dazeduv, asleep");

@@ -24,6 +24,7 @@
 // (default the one this build made), so a bundle built from other sources can be timed
 // in the same harness.
 #include "../tests/BareProcessor.h"
+#include "BenchTiming.h"
 
 #include <PluginLoader.h>
 #include <ParameterIds.h>
@@ -46,27 +47,12 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int changingMaximum = 512;
 
-    double runSeconds()
-    {
-        if (const auto* text = std::getenv ("DAZEDUV_BENCH_SECONDS"))
-            return juce::jmax (0.5, juce::String (text).getDoubleValue());
-
-        return 10.0;
-    }
-
     juce::File bundle()
     {
         if (const auto* path = std::getenv ("DAZEDUV_BENCH_BUNDLE"))
             return juce::File (path);
 
         return juce::File (DAZEDUV_BENCH_BUNDLE);
-    }
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
     }
 
     /** Keeps a core busy for as long as it lives, at normal priority. */
@@ -225,7 +211,7 @@ namespace
         if (settings == 1)
             applyBusySettings (processor);
 
-        report (state, play (processor, blockSize, runSeconds()));
+        report (state, play (processor, blockSize, benchRunSeconds()));
         state.SetLabel (describe (settings, blockSize, busyCore));
     }
 
@@ -335,7 +321,7 @@ namespace
         for (auto _ : state)
         {
             Reference reference;
-            report (state, play (reference, blockSize, runSeconds()));
+            report (state, play (reference, blockSize, benchRunSeconds()));
         }
 
         state.SetLabel (std::string (Reference::name) + ", "

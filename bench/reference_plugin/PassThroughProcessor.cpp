@@ -1,12 +1,5 @@
 #include "PassThroughProcessor.h"
 
-PassThroughProcessor::PassThroughProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-{
-}
-
 bool PassThroughProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainInputChannelSet() == layouts.getMainOutputChannelSet()
