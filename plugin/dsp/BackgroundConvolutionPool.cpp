@@ -86,9 +86,10 @@ void BackgroundConvolutionPool::remove (Job& job)
         std::this_thread::yield();
 }
 
-void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
+void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wake) noexcept
 {
     job.dueNs.store (steadyNanoseconds() + static_cast<std::int64_t> (secondsUntilDue * 1.0e9), std::memory_order_relaxed);
+    job.worthAWake.store (wake == Wake::aSleepingWorker, std::memory_order_relaxed);
     job.state.store (posted, std::memory_order_seq_cst);
 
     if (! job.queued.exchange (true, std::memory_order_seq_cst))
@@ -100,7 +101,8 @@ void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
         while (! postedList.compare_exchange_weak (head, &job, std::memory_order_seq_cst, std::memory_order_relaxed));
     }
 
-    wakeOneWorker();
+    if (wake == Wake::aSleepingWorker)
+        wakeOneWorker();
 }
 
 BackgroundConvolutionPool::Finish BackgroundConvolutionPool::finish (Job& job) noexcept
@@ -213,8 +215,9 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
 
         if (first->state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
         {
-            // more work waiting: a sleeping worker can take it
-            if (! pending.empty() || postedList.load (std::memory_order_relaxed) != nullptr)
+            // more work worth a wake-up waiting: a sleeping worker can take it (jobs posted
+            // since the list was collected woke one themselves if they asked to)
+            if (std::any_of (pending.begin(), pending.end(), [] (const Job* job) { return job->worthAWake.load (std::memory_order_relaxed); }))
                 wakeOneWorker();
 
             return first;

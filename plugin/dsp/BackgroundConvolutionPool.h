@@ -14,9 +14,11 @@
 
     A job is posted from the audio thread with the time it is due; the workers take the
     posted job that is due first. A worker with nothing to do sleeps on a semaphore until
-    a job is posted. Posting never waits: it marks the job, pushes it onto a lock-free
-    list and, only when a worker sleeps, posts the semaphore, which never blocks on any
-    system (zavida::platform::WakeSignal). When the audio thread needs a job's result, a
+    a job that is worth a wake-up is posted. Posting never waits: it marks the job, pushes
+    it onto a lock-free list and, only when the job asks for it and a worker sleeps, posts
+    the semaphore, which never blocks on any system (zavida::platform::WakeSignal). A job
+    smaller than what waking a worker costs is posted without a wake: a worker that is up
+    anyway takes it, else its caller does it when it needs the result. When the audio thread needs a job's result, a
     job no worker has started is run on the audio thread itself, and only a job a worker
     is in the middle of is waited for, by spinning for at most the rest of that job. The
     result is the same to the bit whichever thread computes it. */
@@ -38,6 +40,7 @@ public:
         std::atomic<int> state { 0 };
         std::atomic<bool> queued { false };   // on the posted list or among the workers' pending jobs
         std::atomic<std::int64_t> dueNs { 0 };
+        std::atomic<bool> worthAWake { true }; // as its last post asked
         Job* nextPosted = nullptr;
     };
 
@@ -48,6 +51,13 @@ public:
         waitedForWorker, // a worker was in the middle of it
         here,           // no worker had started it: it ran on the calling thread
         notPosted
+    };
+
+    /** Whether a post wakes a sleeping worker. */
+    enum class Wake
+    {
+        aSleepingWorker,
+        noOne // left for a worker that is up anyway, or for the caller's finish()
     };
 
     /** The process's pool, made when the first user asks and gone with the last. */
@@ -65,7 +75,7 @@ public:
     void remove (Job& job);
 
     /** Audio thread: the job must be finished (or never posted) before it is posted again. */
-    void post (Job& job, double secondsUntilDue) noexcept;
+    void post (Job& job, double secondsUntilDue, Wake wake) noexcept;
 
     /** Audio thread: returns once the job's last post has run. */
     Finish finish (Job& job) noexcept;

@@ -34,6 +34,8 @@ bool ConvWrapper::load (const Partitioning& partitioning, const float* response,
         jobs[s].owner = this;
         jobs[s].stage = s;
         jobs[s].secondsPerBlock = static_cast<double> (getStageBlockSize (s)) / sampleRate;
+        jobs[s].wake = getStageBlockSize (s) > largestJobWithoutWake ? BackgroundConvolutionPool::Wake::aSleepingWorker
+                                                                    : BackgroundConvolutionPool::Wake::noOne;
         pool->add (jobs[s]);
         jobsInPool = s + 1;
     }
@@ -51,7 +53,7 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
 void ConvWrapper::startBackgroundProcessing (std::size_t stage)
 {
     jobsPosted.fetch_add (1, std::memory_order_relaxed);
-    pool->post (jobs[stage], jobs[stage].secondsPerBlock);
+    pool->post (jobs[stage], jobs[stage].secondsPerBlock, jobs[stage].wake);
 }
 
 void ConvWrapper::waitForBackgroundProcessing (std::size_t stage)

@@ -35,6 +35,13 @@ public:
 
     Lateness getLateness() const noexcept;
 
+    /** A stage's job up to this block size costs less than waking a worker does (a few
+        FFTs of at most twice this size against a system call, a scheduler's round and a
+        cold core): it never wakes one. The audio thread does it when it needs the result,
+        unless a worker that is up anyway took it first. Larger jobs wake a worker the
+        moment they are posted, to give it the whole of their block to finish in. */
+    static constexpr std::size_t largestJobWithoutWake = 1024;
+
 protected:
     void startBackgroundProcessing (std::size_t stage) override;
     void waitForBackgroundProcessing (std::size_t stage) override;
@@ -47,6 +54,7 @@ private:
         ConvWrapper* owner = nullptr;
         std::size_t stage = 0;
         double secondsPerBlock = 0.0;
+        BackgroundConvolutionPool::Wake wake = BackgroundConvolutionPool::Wake::aSleepingWorker;
     };
 
     void leavePool();

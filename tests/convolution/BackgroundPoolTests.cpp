@@ -9,6 +9,7 @@
 
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -149,6 +150,69 @@ TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
     {
         EXPECT_TRUE (workerContextSwitches().empty());
     }
+}
+
+TEST (BackgroundConvolutionPool, OnlyJobsWorthAWakeWakeASleepingWorker)
+{
+    if (! wakesOfThreadsNamed ("Background Conv").has_value())
+        GTEST_SKIP() << "this system does not say how often a thread woke";
+
+    const auto before = workerContextSwitches();
+    auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+
+    // the new pool's worker, once it waits with nothing to do
+    const auto ownWorker = [&]
+    {
+        for (const auto& [id, switches] : workerContextSwitches())
+            if (before.count (id) == 0)
+                return std::optional<std::pair<int, long>> ({ id, switches });
+
+        return std::optional<std::pair<int, long>>();
+    };
+
+    auto asleep = ownWorker();
+
+    for (int waited = 0; waited < 10000; waited += 100)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        const auto now = ownWorker();
+
+        if (asleep.has_value() && now == asleep && isThreadWaiting (asleep->first))
+            break;
+
+        asleep = now;
+    }
+
+    ASSERT_TRUE (asleep.has_value() && isThreadWaiting (asleep->first));
+
+    // Half a second each at a block's pace, so that a worker woken would have the time to
+    // take the jobs: first stages small enough to do where they fall, then one larger.
+    const auto play = [&] (std::initializer_list<std::size_t> stages, std::size_t responseLength)
+    {
+        const auto ir = decayingNoise (responseLength, 13, poolDecay);
+        const auto input = decayingNoise (24000, 14, poolDecay);
+        ConvWrapper convolver (48000.0, pool);
+        EXPECT_TRUE (convolver.load (Partitioning::of (64, stages), ir.data(), ir.size()));
+        EXPECT_EQ (convolver.getNumStages(), stages.size());
+        std::vector<float> output (input.size());
+
+        for (std::size_t pos = 0; pos < input.size(); pos += 128)
+        {
+            convolver.process (input.data() + pos, output.data() + pos, std::min<std::size_t> (128, input.size() - pos));
+            std::this_thread::sleep_for (std::chrono::microseconds (128 * 1000000 / 48000));
+        }
+
+        return convolver.getLateness();
+    };
+
+    const auto small = play ({ 256, ConvWrapper::largestJobWithoutWake }, 4 * ConvWrapper::largestJobWithoutWake);
+    EXPECT_GT (small.jobs, 50u);
+    // (each stage's last post is still in flight)
+    EXPECT_EQ (small.doneOnAudioThread + 2, small.jobs) << "a worker took a job it was not woken for";
+    EXPECT_EQ (ownWorker(), asleep) << "a job too small for a wake-up woke the worker";
+
+    play ({ 256, ConvWrapper::largestJobWithoutWake, 8 * ConvWrapper::largestJobWithoutWake }, 40000);
+    EXPECT_GT (ownWorker()->second, asleep->second) << "a large job left the worker asleep";
 }
 
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)

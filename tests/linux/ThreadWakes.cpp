@@ -39,3 +39,13 @@ std::optional<std::map<int, long>> wakesOfThreadsNamed (const char* wanted)
 
     return switches;
 }
+
+bool isThreadWaiting (int threadId)
+{
+    // the state is the first field after the name, which ends with the last ')'
+    std::ifstream stat ("/proc/self/task/" + std::to_string (threadId) + "/stat");
+    std::string line;
+    std::getline (stat, line);
+    const auto nameEnd = line.rfind (')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}

@@ -6,3 +6,8 @@ std::optional<std::map<int, long>> wakesOfThreadsNamed (const char*)
 {
     return std::nullopt;
 }
+
+bool isThreadWaiting (int)
+{
+    return false;
+}
