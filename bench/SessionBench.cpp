@@ -19,9 +19,10 @@
 // the block ("late_cycles"); the threads in the process; resident memory per instance
 // ("mb_per_instance", the process's growth over the instances divided by their number);
 // the seconds to create and activate them all; and every thread's CPU by name
-// ("thread:NAME", fractions of a core, summed over threads of the same name). With one
-// instance, also what the same audio costs rendered back to back as fast as it runs
-// ("fast_audio_cpu", "fast_other_cpu"): the same work at sound-card pace and off-line.
+// ("thread:NAME", fractions of a core, summed over threads of the same name) with how
+// often they woke ("wakes:NAME", per second of audio). With up to eight instances, also
+// what the same audio costs rendered back to back as fast as it runs ("fast_audio_cpu",
+// "fast_other_cpu", "fast_worker_wakes"): the same work at sound-card pace and off-line.
 //
 // The references, in the same run: the same host thread and pacing with a fixed
 // arithmetic loop in place of the instances, about what one instance does per block,
@@ -120,8 +121,32 @@ namespace
     /** The CPU the same cycles cost run back to back, as fast as they run (an off-line
         render): the audio thread's and every other thread's but the caller's, per second
         of audio. */
+    /** How often the threads of one name went to sleep and woke, between two readings. */
+    long wakesBetween (const ProcessThreads& before, const ProcessThreads& after, const std::string& name)
+    {
+        long wakes = 0;
+
+        for (const auto& [id, entry] : after.byId)
+        {
+            if (entry.name != name)
+                continue;
+
+            const auto found = before.byId.find (id);
+            wakes += entry.sleeps - (found != before.byId.end() ? found->second.sleeps : 0);
+        }
+
+        return wakes;
+    }
+
+    const std::string workerName = "Background Conv";
+
+    struct BackToBack
+    {
+        double audioCpu = 0.0, otherCpu = 0.0, workerWakes = 0.0;
+    };
+
     template <typename Cycle>
-    std::pair<double, double> backToBackCpu (double seconds, Cycle&& cycle)
+    BackToBack backToBackCpu (double seconds, Cycle&& cycle)
     {
         const auto numCycles = static_cast<size_t> (seconds * sampleRate / blockSize);
         const auto before = ProcessThreads::read();
@@ -140,8 +165,8 @@ namespace
 
         audioThread.join();
         const auto all = nowSeconds (CLOCK_PROCESS_CPUTIME_ID) - processBefore;
-        (void) before;
-        return { audio / seconds, std::max (0.0, all - audio) / seconds };
+        const auto wakes = wakesBetween (before, ProcessThreads::read(), workerName);
+        return { audio / seconds, std::max (0.0, all - audio) / seconds, static_cast<double> (wakes) / seconds };
     }
 
     /** Runs cycles at sound-card pace on a thread of its own (real-time priority where the
@@ -223,7 +248,7 @@ namespace
     void reportThreads (benchmark::State& state, const ProcessThreads& before, const ProcessThreads& after, double audioSeconds,
                         double audioThreadCpu, double cyclesCpu, pid_t audioThreadId)
     {
-        std::map<std::string, double> byName;
+        std::map<std::string, double> byName, wakesByName;
         double all = 0.0;
 
         for (const auto& [id, entry] : after.byId)
@@ -236,15 +261,21 @@ namespace
             const auto found = before.byId.find (id);
             const auto used = entry.cpuSeconds - (found != before.byId.end() ? found->second.cpuSeconds : 0.0);
             byName[entry.name] += used / audioSeconds;
+            wakesByName[entry.name] += static_cast<double> (entry.sleeps - (found != before.byId.end() ? found->second.sleeps : 0)) / audioSeconds;
             all += used;
         }
 
-        for (const auto& [name, share] : byName)
+        const auto counterKey = [] (const std::string& prefix, std::string name)
         {
-            std::string key = "thread:" + name;
-            std::replace (key.begin(), key.end(), ' ', '_');
-            state.counters[key] = share;
-        }
+            std::replace (name.begin(), name.end(), ' ', '_');
+            return prefix + name;
+        };
+
+        for (const auto& [name, share] : byName)
+            state.counters[counterKey ("thread:", name)] = share;
+
+        for (const auto& [name, wakes] : wakesByName)
+            state.counters[counterKey ("wakes:", name)] = wakes;
 
         // the host's threads are left out above: what is left is every thread of the plug-in
         state.counters["audio_cpu"] = audioThreadCpu / audioSeconds;
@@ -321,12 +352,13 @@ namespace
             const auto threadsAfter = ProcessThreads::read();
             reportThreads (state, threadsBefore, threadsAfter, run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
 
-            // one instance: what the same audio costs rendered as fast as it runs, in this run
-            if (numInstances == 1 && ! stopped)
+            // up to eight instances: what the same audio costs rendered as fast as it runs, in this run
+            if (numInstances <= 8 && ! stopped)
             {
-                const auto [audio, other] = backToBackCpu (seconds, [&] (size_t c) { cycle (c, false); });
-                state.counters["fast_audio_cpu"] = audio;
-                state.counters["fast_other_cpu"] = other;
+                const auto fast = backToBackCpu (seconds, [&] (size_t c) { cycle (c, false); });
+                state.counters["fast_audio_cpu"] = fast.audioCpu;
+                state.counters["fast_other_cpu"] = fast.otherCpu;
+                state.counters["fast_worker_wakes"] = fast.workerWakes;
             }
             run.report (state);
             state.counters["create_seconds"] = creationSeconds;
@@ -372,7 +404,7 @@ namespace
 
             auto run = PacedRun::play (seconds, cycle);
             reportThreads (state, threadsBefore, ProcessThreads::read(), run.wall, run.audioCpu, run.cyclesCpu, run.audioThreadId);
-            state.counters["fast_audio_cpu"] = backToBackCpu (seconds, cycle).first;
+            state.counters["fast_audio_cpu"] = backToBackCpu (seconds, cycle).audioCpu;
             run.report (state);
             state.SetIterationTime (run.wall);
         }

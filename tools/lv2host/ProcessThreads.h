@@ -10,8 +10,9 @@
 
 namespace dazeduv::lv2host
 {
-    /** Every thread of this process: its name, the CPU it has used (seconds) and how often
-        it has been switched off its core (each sleep and wake-up counts). */
+    /** Every thread of this process: its name, the CPU it has used (seconds), how often
+        it has been switched off its core (each sleep and wake-up counts) and how often it
+        went to sleep by itself (each such sleep ends in a wake-up). */
     struct ProcessThreads
     {
         struct Thread
@@ -19,6 +20,7 @@ namespace dazeduv::lv2host
             std::string name;
             double cpuSeconds = 0.0;
             long switches = 0;
+            long sleeps = 0;
         };
 
         std::map<pid_t, Thread> byId;
@@ -44,7 +46,13 @@ namespace dazeduv::lv2host
 
                     for (std::string line; std::getline (status, line);)
                         if (line.find ("ctxt_switches:") != std::string::npos)
-                            thread.switches += std::atol (line.substr (line.find (':') + 1).c_str());
+                        {
+                            const auto count = std::atol (line.substr (line.find (':') + 1).c_str());
+                            thread.switches += count;
+
+                            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                                thread.sleeps += count;
+                        }
 
                     threads.byId[static_cast<pid_t> (std::atoi (entry->d_name))] = thread;
                 }
