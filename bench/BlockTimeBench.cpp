@@ -18,7 +18,8 @@
 // The in-process variant plays the processor linked into this program, so that it can
 // also report how late the background convolution was: jobs the audio thread found not
 // started and did itself ("late_done_here") and jobs it found a worker still busy with
-// ("late_waited"), both per thousand jobs.
+// ("late_waited"), both per thousand jobs. The small stages' jobs wake no worker, so most
+// of them count as done here whenever the workers sleep; that is their plan, not lateness.
 //
 // Seconds per run: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_BUNDLE
 // (default the one this build made), so a bundle built from other sources can be timed
