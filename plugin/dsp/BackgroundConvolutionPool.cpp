@@ -86,7 +86,7 @@ void BackgroundConvolutionPool::remove (Job& job)
         std::this_thread::yield();
 }
 
-void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wake) noexcept
+void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wake, std::int64_t work) noexcept
 {
     job.dueNs.store (steadyNanoseconds() + static_cast<std::int64_t> (secondsUntilDue * 1.0e9), std::memory_order_relaxed);
     job.worthAWake.store (wake == Wake::aSleepingWorker, std::memory_order_relaxed);
@@ -101,7 +101,8 @@ void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wak
         while (! postedList.compare_exchange_weak (head, &job, std::memory_order_seq_cst, std::memory_order_relaxed));
     }
 
-    if (wake == Wake::aSleepingWorker)
+    if (wake == Wake::aSleepingWorker
+        || workWithoutWake.fetch_add (work, std::memory_order_relaxed) + work > workWithoutWakeLimit)
         wakeOneWorker();
 }
 
@@ -145,6 +146,7 @@ void BackgroundConvolutionPool::wakeOneWorker() noexcept
     {
         if (sleepingWorkers.compare_exchange_weak (sleeping, sleeping - 1, std::memory_order_seq_cst))
         {
+            workWithoutWake.store (0, std::memory_order_relaxed);
             wakeUp.post();
             return;
         }
@@ -165,6 +167,9 @@ bool BackgroundConvolutionPool::cancelOwnSleep() noexcept
 
 void BackgroundConvolutionPool::collectPosted()
 {
+    // a worker has seen every job posted so far
+    workWithoutWake.store (0, std::memory_order_relaxed);
+
     for (auto* job = postedList.exchange (nullptr, std::memory_order_acquire); job != nullptr;)
     {
         auto* next = job->nextPosted;

@@ -18,7 +18,9 @@
     it onto a lock-free list and, only when the job asks for it and a worker sleeps, posts
     the semaphore, which never blocks on any system (zavida::platform::WakeSignal). A job
     smaller than what waking a worker costs is posted without a wake: a worker that is up
-    anyway takes it, else its caller does it when it needs the result. When the audio thread needs a job's result, a
+    anyway takes it, else its caller does it when it needs the result, until such jobs
+    posted since a worker last looked add up to more work than a wake costs (many
+    instances' small jobs): then they wake one together. When the audio thread needs a job's result, a
     job no worker has started is run on the audio thread itself, and only a job a worker
     is in the middle of is waited for, by spinning for at most the rest of that job. The
     result is the same to the bit whichever thread computes it. */
@@ -57,8 +59,13 @@ public:
     enum class Wake
     {
         aSleepingWorker,
-        noOne // left for a worker that is up anyway, or for the caller's finish()
+        noOne // left for a worker that is up anyway, or for the caller's finish(), unless
+              // the work posted so gathers up to workWithoutWakeLimit
     };
+
+    /** Small jobs' work (in samples of their convolution blocks) posted without a wake
+        since a worker last looked, beyond which one is woken for them all. */
+    static constexpr std::int64_t workWithoutWakeLimit = 16384;
 
     /** The process's pool, made when the first user asks and gone with the last. */
     static std::shared_ptr<BackgroundConvolutionPool> getShared();
@@ -75,7 +82,7 @@ public:
     void remove (Job& job);
 
     /** Audio thread: the job must be finished (or never posted) before it is posted again. */
-    void post (Job& job, double secondsUntilDue, Wake wake) noexcept;
+    void post (Job& job, double secondsUntilDue, Wake wake, std::int64_t work) noexcept;
 
     /** Audio thread: returns once the job's last post has run. */
     Finish finish (Job& job) noexcept;
@@ -99,6 +106,7 @@ private:
     std::vector<Job*> pending;
     std::atomic<Job*> postedList { nullptr };
     std::atomic<int> sleepingWorkers { 0 };
+    std::atomic<std::int64_t> workWithoutWake { 0 };
     std::atomic<bool> quitting { false };
     zavida::platform::WakeSignal wakeUp;
     std::vector<std::thread> workers;

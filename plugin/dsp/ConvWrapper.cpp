@@ -53,7 +53,7 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
 void ConvWrapper::startBackgroundProcessing (std::size_t stage)
 {
     jobsPosted.fetch_add (1, std::memory_order_relaxed);
-    pool->post (jobs[stage], jobs[stage].secondsPerBlock, jobs[stage].wake);
+    pool->post (jobs[stage], jobs[stage].secondsPerBlock, jobs[stage].wake, static_cast<std::int64_t> (getStageBlockSize (stage)));
 }
 
 void ConvWrapper::waitForBackgroundProcessing (std::size_t stage)

@@ -37,9 +37,10 @@ public:
 
     /** A stage's job up to this block size costs less than waking a worker does (a few
         FFTs of at most twice this size against a system call, a scheduler's round and a
-        cold core): it never wakes one. The audio thread does it when it needs the result,
-        unless a worker that is up anyway took it first. Larger jobs wake a worker the
-        moment they are posted, to give it the whole of their block to finish in. */
+        cold core): it wakes none by itself. The audio thread does it when it needs the
+        result, unless a worker that is up anyway, or woken for many such jobs together,
+        took it first. Larger jobs wake a worker the moment they are posted, to give it
+        the whole of their block to finish in. */
     static constexpr std::size_t largestJobWithoutWake = 1024;
 
 protected:

@@ -152,7 +152,7 @@ TEST (BackgroundConvolutionPool, WorkersAreSharedAndSleepWithoutWork)
     }
 }
 
-TEST (BackgroundConvolutionPool, OnlyJobsWorthAWakeWakeASleepingWorker)
+TEST (BackgroundConvolutionPool, OnlyWorkWorthAWakeWakesASleepingWorker)
 {
     if (! wakesOfThreadsNamed ("Background Conv").has_value())
         GTEST_SKIP() << "this system does not say how often a thread woke";
@@ -160,7 +160,6 @@ TEST (BackgroundConvolutionPool, OnlyJobsWorthAWakeWakeASleepingWorker)
     const auto before = workerContextSwitches();
     auto pool = std::make_shared<BackgroundConvolutionPool> (1);
 
-    // the new pool's worker, once it waits with nothing to do
     const auto ownWorker = [&]
     {
         for (const auto& [id, switches] : workerContextSwitches())
@@ -170,27 +169,30 @@ TEST (BackgroundConvolutionPool, OnlyJobsWorthAWakeWakeASleepingWorker)
         return std::optional<std::pair<int, long>>();
     };
 
-    auto asleep = ownWorker();
-
-    for (int waited = 0; waited < 10000; waited += 100)
+    // the new pool's worker, once it waits with nothing to do
+    const auto asleep = [&]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        const auto now = ownWorker();
+        auto last = ownWorker();
 
-        if (asleep.has_value() && now == asleep && isThreadWaiting (asleep->first))
-            break;
+        for (int waited = 0; waited < 10000; waited += 100)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            const auto now = ownWorker();
 
-        asleep = now;
-    }
+            if (last.has_value() && now == last && isThreadWaiting (last->first))
+                break;
 
-    ASSERT_TRUE (asleep.has_value() && isThreadWaiting (asleep->first));
+            last = now;
+        }
 
-    // Half a second each at a block's pace, so that a worker woken would have the time to
-    // take the jobs: first stages small enough to do where they fall, then one larger.
-    const auto play = [&] (std::initializer_list<std::size_t> stages, std::size_t responseLength)
+        return last;
+    };
+
+    // At a block's pace, so that a worker woken would have the time to take the jobs.
+    const auto play = [&] (std::initializer_list<std::size_t> stages, std::size_t responseLength, std::size_t length)
     {
         const auto ir = decayingNoise (responseLength, 13, poolDecay);
-        const auto input = decayingNoise (24000, 14, poolDecay);
+        const auto input = decayingNoise (length, 14, poolDecay);
         ConvWrapper convolver (48000.0, pool);
         EXPECT_TRUE (convolver.load (Partitioning::of (64, stages), ir.data(), ir.size()));
         EXPECT_EQ (convolver.getNumStages(), stages.size());
@@ -205,14 +207,27 @@ TEST (BackgroundConvolutionPool, OnlyJobsWorthAWakeWakeASleepingWorker)
         return convolver.getLateness();
     };
 
-    const auto small = play ({ 256, ConvWrapper::largestJobWithoutWake }, 4 * ConvWrapper::largestJobWithoutWake);
-    EXPECT_GT (small.jobs, 50u);
-    // (each stage's last post is still in flight)
-    EXPECT_EQ (small.doneOnAudioThread + 2, small.jobs) << "a worker took a job it was not woken for";
-    EXPECT_EQ (ownWorker(), asleep) << "a job too small for a wake-up woke the worker";
+    const auto smallStages = { std::size_t { 256 }, ConvWrapper::largestJobWithoutWake };
+    const auto smallResponse = 4 * ConvWrapper::largestJobWithoutWake;
 
-    play ({ 256, ConvWrapper::largestJobWithoutWake, 8 * ConvWrapper::largestJobWithoutWake }, 40000);
-    EXPECT_GT (ownWorker()->second, asleep->second) << "a large job left the worker asleep";
+    // small jobs whose work stays below a wake's worth: done where they fall
+    auto sleeping = asleep();
+    ASSERT_TRUE (sleeping.has_value() && isThreadWaiting (sleeping->first));
+    const auto few = play (smallStages, smallResponse, 6144);
+    EXPECT_GT (few.jobs, 20u);
+    // (each stage's last post is still in flight)
+    EXPECT_EQ (few.doneOnAudioThread + 2, few.jobs) << "a worker took a job it was not woken for";
+    EXPECT_EQ (ownWorker(), sleeping) << "jobs too small for a wake-up woke the worker";
+
+    // many of them together are worth one
+    sleeping = asleep();
+    play (smallStages, smallResponse, 48000);
+    EXPECT_GT (ownWorker()->second, sleeping->second) << "a wake's worth of small jobs left the worker asleep";
+
+    // one large job is worth one by itself
+    sleeping = asleep();
+    play ({ 8 * ConvWrapper::largestJobWithoutWake }, 40000, 12000);
+    EXPECT_GT (ownWorker()->second, sleeping->second) << "a large job left the worker asleep";
 }
 
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
