@@ -118,9 +118,6 @@ namespace
         return noise;
     }
 
-    /** The CPU the same cycles cost run back to back, as fast as they run (an off-line
-        render): the audio thread's and every other thread's but the caller's, per second
-        of audio. */
     /** How often the threads of one name went to sleep and woke, between two readings. */
     long wakesBetween (const ProcessThreads& before, const ProcessThreads& after, const std::string& name)
     {
@@ -145,6 +142,9 @@ namespace
         double audioCpu = 0.0, otherCpu = 0.0, workerWakes = 0.0;
     };
 
+    /** The CPU the same cycles cost run back to back, as fast as they run (an off-line
+        render): the audio thread's and every other thread's but the caller's, per second
+        of audio. */
     template <typename Cycle>
     BackToBack backToBackCpu (double seconds, Cycle&& cycle)
     {

@@ -79,7 +79,14 @@ void BackgroundConvolutionPool::remove (Job& job)
         // Its owner no longer posts it: once the list is collected it can only be here.
         collectPosted();
         pending.erase (std::remove (pending.begin(), pending.end(), &job), pending.end());
+        pendingWorthAWake.store (std::any_of (pending.begin(), pending.end(), [] (const Job* other) { return other->worthAWake.load (std::memory_order_relaxed); }),
+                                 std::memory_order_seq_cst);
     }
+
+    // Other jobs just moved from the posted list, where a worker about to sleep looks, to
+    // the pending one: one that asked for a wake must still get it.
+    if (pendingWorthAWake.load (std::memory_order_seq_cst))
+        wakeOneWorker();
 
     // a worker that took it before it left the list finishes it first
     while (job.state.load (std::memory_order_acquire) == running)
@@ -167,8 +174,8 @@ bool BackgroundConvolutionPool::cancelOwnSleep() noexcept
 
 void BackgroundConvolutionPool::collectPosted()
 {
-    // a worker has seen every job posted so far
-    workWithoutWake.store (0, std::memory_order_relaxed);
+    // every job posted so far is now in the pending list
+    workWithoutWake.exchange (0, std::memory_order_acq_rel);
 
     for (auto* job = postedList.exchange (nullptr, std::memory_order_acquire); job != nullptr;)
     {
@@ -182,6 +189,7 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
 {
     const std::lock_guard<std::mutex> guard (takeLock);
     collectPosted();
+    pendingWorthAWake.store (false, std::memory_order_seq_cst); // this worker goes through them
 
     for (;;)
     {
@@ -254,7 +262,8 @@ void BackgroundConvolutionPool::work()
         sleepingWorkers.fetch_add (1, std::memory_order_seq_cst);
 
         // A job posted before the count went up found no sleeper to wake: look once more.
-        const auto anythingPosted = postedList.load (std::memory_order_seq_cst) != nullptr;
+        const auto anythingPosted = postedList.load (std::memory_order_seq_cst) != nullptr
+                                    || pendingWorthAWake.load (std::memory_order_seq_cst);
 
         if ((anythingPosted || quitting.load (std::memory_order_seq_cst)) && cancelOwnSleep())
             continue;

@@ -60,7 +60,7 @@ public:
     {
         aSleepingWorker,
         noOne // left for a worker that is up anyway, or for the caller's finish(), unless
-              // the work posted so gathers up to workWithoutWakeLimit
+              // the work posted so comes to more than workWithoutWakeLimit
     };
 
     /** Small jobs' work (in samples of their convolution blocks) posted without a wake
@@ -107,6 +107,7 @@ private:
     std::atomic<Job*> postedList { nullptr };
     std::atomic<int> sleepingWorkers { 0 };
     std::atomic<std::int64_t> workWithoutWake { 0 };
+    std::atomic<bool> pendingWorthAWake { false }; // left in the pending list by remove()
     std::atomic<bool> quitting { false };
     zavida::platform::WakeSignal wakeUp;
     std::vector<std::thread> workers;

@@ -217,17 +217,19 @@ TEST (BackgroundConvolutionPool, OnlyWorkWorthAWakeWakesASleepingWorker)
     EXPECT_GT (few.jobs, 20u);
     // (each stage's last post is still in flight)
     EXPECT_EQ (few.doneOnAudioThread + 2, few.jobs) << "a worker took a job it was not woken for";
-    EXPECT_EQ (ownWorker(), sleeping) << "jobs too small for a wake-up woke the worker";
+    EXPECT_EQ (asleep(), sleeping) << "jobs too small for a wake-up woke the worker";
 
-    // many of them together are worth one
+    // many of them together are worth one (counted once the worker waits again)
     sleeping = asleep();
+    ASSERT_TRUE (sleeping.has_value());
     play (smallStages, smallResponse, 48000);
-    EXPECT_GT (ownWorker()->second, sleeping->second) << "a wake's worth of small jobs left the worker asleep";
+    EXPECT_GT (asleep()->second, sleeping->second) << "a wake's worth of small jobs left the worker asleep";
 
     // one large job is worth one by itself
     sleeping = asleep();
+    ASSERT_TRUE (sleeping.has_value());
     play ({ 8 * ConvWrapper::largestJobWithoutWake }, 40000, 12000);
-    EXPECT_GT (ownWorker()->second, sleeping->second) << "a large job left the worker asleep";
+    EXPECT_GT (asleep()->second, sleeping->second) << "a large job left the worker asleep";
 }
 
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
