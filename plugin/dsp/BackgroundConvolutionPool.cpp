@@ -79,8 +79,7 @@ void BackgroundConvolutionPool::remove (Job& job)
         // Its owner no longer posts it: once the list is collected it can only be here.
         collectPosted();
         pending.erase (std::remove (pending.begin(), pending.end(), &job), pending.end());
-        pendingWorthAWake.store (std::any_of (pending.begin(), pending.end(), [] (const Job* other) { return other->worthAWake.load (std::memory_order_relaxed); }),
-                                 std::memory_order_seq_cst);
+        pendingWorthAWake.store (pendingHasJobWorthAWake(), std::memory_order_seq_cst);
     }
 
     // Other jobs just moved from the posted list, where a worker about to sleep looks, to
@@ -93,10 +92,9 @@ void BackgroundConvolutionPool::remove (Job& job)
         std::this_thread::yield();
 }
 
-void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wake, std::int64_t work) noexcept
+void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
 {
     job.dueNs.store (steadyNanoseconds() + static_cast<std::int64_t> (secondsUntilDue * 1.0e9), std::memory_order_relaxed);
-    job.worthAWake.store (wake == Wake::aSleepingWorker, std::memory_order_relaxed);
     job.state.store (posted, std::memory_order_seq_cst);
 
     if (! job.queued.exchange (true, std::memory_order_seq_cst))
@@ -108,8 +106,8 @@ void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue, Wake wak
         while (! postedList.compare_exchange_weak (head, &job, std::memory_order_seq_cst, std::memory_order_relaxed));
     }
 
-    if (wake == Wake::aSleepingWorker
-        || workWithoutWake.fetch_add (work, std::memory_order_relaxed) + work > workWithoutWakeLimit)
+    if (job.wake == Wake::aSleepingWorker
+        || workWithoutWake.fetch_add (job.work, std::memory_order_relaxed) + job.work > workWithoutWakeLimit)
         wakeOneWorker();
 }
 
@@ -158,6 +156,11 @@ void BackgroundConvolutionPool::wakeOneWorker() noexcept
             return;
         }
     }
+}
+
+bool BackgroundConvolutionPool::pendingHasJobWorthAWake() const noexcept
+{
+    return std::any_of (pending.begin(), pending.end(), [] (const Job* job) { return job->wake == Wake::aSleepingWorker; });
 }
 
 bool BackgroundConvolutionPool::cancelOwnSleep() noexcept
@@ -230,7 +233,7 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
         {
             // more work worth a wake-up waiting: a sleeping worker can take it (jobs posted
             // since the list was collected woke one themselves if they asked to)
-            if (std::any_of (pending.begin(), pending.end(), [] (const Job* job) { return job->worthAWake.load (std::memory_order_relaxed); }))
+            if (pendingHasJobWorthAWake())
                 wakeOneWorker();
 
             return first;

@@ -27,34 +27,6 @@
 class BackgroundConvolutionPool
 {
 public:
-    /** A piece of work that is posted again and again, once per result. */
-    class Job
-    {
-    public:
-        virtual ~Job() = default;
-
-        /** Runs on a worker or on the thread that finishes the job. */
-        virtual void run() noexcept = 0;
-
-    private:
-        friend class BackgroundConvolutionPool;
-
-        std::atomic<int> state { 0 };
-        std::atomic<bool> queued { false };   // on the posted list or among the workers' pending jobs
-        std::atomic<std::int64_t> dueNs { 0 };
-        std::atomic<bool> worthAWake { true }; // as its last post asked
-        Job* nextPosted = nullptr;
-    };
-
-    /** How the last post of a job was finished. */
-    enum class Finish
-    {
-        byWorker,       // the worker had finished it
-        waitedForWorker, // a worker was in the middle of it
-        here,           // no worker had started it: it ran on the calling thread
-        notPosted
-    };
-
     /** Whether a post wakes a sleeping worker. */
     enum class Wake
     {
@@ -66,6 +38,38 @@ public:
     /** Small jobs' work (in samples of their convolution blocks) posted without a wake
         since a worker last looked, beyond which one is woken for them all. */
     static constexpr std::int64_t workWithoutWakeLimit = 16384;
+
+    /** A piece of work that is posted again and again, once per result. */
+    class Job
+    {
+    public:
+        virtual ~Job() = default;
+
+        /** Runs on a worker or on the thread that finishes the job. */
+        virtual void run() noexcept = 0;
+
+        /** Set before the job is added: whether its posts wake a sleeping worker, and how
+            much work a run is (in samples of its convolution block). */
+        Wake wake = Wake::aSleepingWorker;
+        std::int64_t work = 0;
+
+    private:
+        friend class BackgroundConvolutionPool;
+
+        std::atomic<int> state { 0 };
+        std::atomic<bool> queued { false };   // on the posted list or among the workers' pending jobs
+        std::atomic<std::int64_t> dueNs { 0 };
+        Job* nextPosted = nullptr;
+    };
+
+    /** How the last post of a job was finished. */
+    enum class Finish
+    {
+        byWorker,       // the worker had finished it
+        waitedForWorker, // a worker was in the middle of it
+        here,           // no worker had started it: it ran on the calling thread
+        notPosted
+    };
 
     /** The process's pool, made when the first user asks and gone with the last. */
     static std::shared_ptr<BackgroundConvolutionPool> getShared();
@@ -82,7 +86,7 @@ public:
     void remove (Job& job);
 
     /** Audio thread: the job must be finished (or never posted) before it is posted again. */
-    void post (Job& job, double secondsUntilDue, Wake wake, std::int64_t work) noexcept;
+    void post (Job& job, double secondsUntilDue) noexcept;
 
     /** Audio thread: returns once the job's last post has run. */
     Finish finish (Job& job) noexcept;
@@ -100,6 +104,7 @@ private:
     Job* takeDueFirst();
     void collectPosted();
     void wakeOneWorker() noexcept;
+    bool pendingHasJobWorthAWake() const noexcept;
     bool cancelOwnSleep() noexcept;
 
     std::mutex takeLock; // the workers' pending list, and adding and removing

@@ -36,6 +36,7 @@ bool ConvWrapper::load (const Partitioning& partitioning, const float* response,
         jobs[s].secondsPerBlock = static_cast<double> (getStageBlockSize (s)) / sampleRate;
         jobs[s].wake = getStageBlockSize (s) > largestJobWithoutWake ? BackgroundConvolutionPool::Wake::aSleepingWorker
                                                                     : BackgroundConvolutionPool::Wake::noOne;
+        jobs[s].work = static_cast<std::int64_t> (getStageBlockSize (s));
         pool->add (jobs[s]);
         jobsInPool = s + 1;
     }
@@ -53,7 +54,7 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
 void ConvWrapper::startBackgroundProcessing (std::size_t stage)
 {
     jobsPosted.fetch_add (1, std::memory_order_relaxed);
-    pool->post (jobs[stage], jobs[stage].secondsPerBlock, jobs[stage].wake, static_cast<std::int64_t> (getStageBlockSize (stage)));
+    pool->post (jobs[stage], jobs[stage].secondsPerBlock);
 }
 
 void ConvWrapper::waitForBackgroundProcessing (std::size_t stage)

@@ -55,7 +55,6 @@ private:
         ConvWrapper* owner = nullptr;
         std::size_t stage = 0;
         double secondsPerBlock = 0.0;
-        BackgroundConvolutionPool::Wake wake = BackgroundConvolutionPool::Wake::aSleepingWorker;
     };
 
     void leavePool();
