@@ -1,16 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 /** How long a timed benchmark plays: DAZEDUV_BENCH_SECONDS, else 10 s (at least 0.5 s). */
 inline double benchRunSeconds()
 {
     if (const auto* text = std::getenv ("DAZEDUV_BENCH_SECONDS"))
-        return juce::jmax (0.5, juce::String (text).getDoubleValue());
+        return std::max (0.5, std::atof (text));
 
     return 10.0;
 }

@@ -33,6 +33,8 @@
 //
 // Seconds measured: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_LV2 (default
 // the one this build made).
+#include "BenchTiming.h"
+
 #include <MinimalLv2Host.h>
 #include <ProcessThreads.h>
 
@@ -63,14 +65,6 @@ namespace
     constexpr uint32_t blockSize = 128;
     const char* const pluginUri = "https://www.vadorud.com/plugins/dazeduv";
     const char* const passThroughUri = "https://www.vadorud.com/plugins/dazeduv-pass-through";
-
-    double measuredSeconds()
-    {
-        if (const auto* text = std::getenv ("DAZEDUV_BENCH_SECONDS"))
-            return std::max (0.5, std::atof (text));
-
-        return 10.0;
-    }
 
     std::string bundlePath()
     {
@@ -287,7 +281,7 @@ namespace
     void measureSession (benchmark::State& state, const std::string& bundle, const char* uri,
                          int numInstances, int numPlaying, bool stopped)
     {
-        const auto seconds = measuredSeconds();
+        const auto seconds = benchRunSeconds();
         const auto noise = noiseAtMinus12Db();
 
         for (auto _ : state)
@@ -385,7 +379,7 @@ namespace
     void SessionReference (benchmark::State& state)
     {
         const auto numInstances = static_cast<int> (state.range (0));
-        const auto seconds = measuredSeconds();
+        const auto seconds = benchRunSeconds();
 
         for (auto _ : state)
         {
