@@ -248,9 +248,18 @@ TEST (MetersOnScreen, OneClockServesEveryMeterAndRidesOnTheWindowsRefreshes)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         pumpMessages (1000);
         const auto wallMs = juce::Time::getMillisecondCounterHiRes() - start;
-        const auto expected = wallMs / (1000.0 / 30.0);
-        // (a window of time may hold one frame more than its length: one at each end)
-        EXPECT_LE (counter.frames, static_cast<int> (expected) + 2);
+        const auto framePeriodMs = 1000.0 / 30.0;
+        const auto expected = wallMs / framePeriodMs;
+        // Frames are due a period apart; one that comes late (after a stall of the message
+        // thread or of the display, by less than a period) still has its due, and the next
+        // follows it as soon as that one is due, and a refresh a few ms early begins a frame.
+        // So a window may hold the late frame of a due a period before it starts, the frames
+        // due within it, and one due up to that early margin after it ends: a fixed margin
+        // however busy the machine, and far below what two windows driving the frames each
+        // at their own refresh rate would give.
+        const auto earlyMarginMs = 5.0;
+        const auto mostFrames = static_cast<int> ((wallMs + framePeriodMs + earlyMarginMs) / framePeriodMs) + 1;
+        EXPECT_LE (counter.frames, mostFrames);
         EXPECT_GE (counter.frames, static_cast<int> (expected * 0.5));
         // and the time they tell their listeners is the real time that passed between
         // them (from the first frame counted to the last: how long the frame before the
