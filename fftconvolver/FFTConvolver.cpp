@@ -118,13 +118,20 @@ void FFTConvolver::skipSilence (std::size_t len)
 
 void FFTConvolver::sumOlderPartitions()
 {
+    sumOlderPartitions (1, numPartitions);
+}
+
+void FFTConvolver::sumOlderPartitions (std::size_t first, std::size_t end)
+{
     // Partition k meets the block gathered k blocks ago, which sits k slots after the
-    // current one in the ring.
+    // current one in the ring. A sum in several calls adds in the same order as in one.
     // only the transform's own bins: for short partitions the padding is a fifth of the work
     const auto bins = olderSum.numBins();
-    olderSum.clear();
 
-    for (std::size_t k = 1; k < numPartitions; ++k)
+    if (first <= 1)
+        olderSum.clear();
+
+    for (std::size_t k = std::max<std::size_t> (first, 1); k < end; ++k)
     {
         const auto slot = (currentSpectrum + k) % numPartitions;
         complexMultiplyAdd (olderSum.re (0), olderSum.im (0),
@@ -132,7 +139,74 @@ void FFTConvolver::sumOlderPartitions()
                             irSpectra->re (k), irSpectra->im (k), bins);
     }
 
-    olderPartitionsSummed = true;
+    if (end >= numPartitions)
+        olderPartitionsSummed = true;
+}
+
+std::size_t FFTConvolver::numOlderPartitionSteps() const
+{
+    // at least one, which clears the sum even when there is nothing to add
+    return std::max<std::size_t> (1, (numPartitions - 1 + partitionsPerStep - 1) / partitionsPerStep);
+}
+
+std::size_t FFTConvolver::getNumBlockSteps() const
+{
+    return numPartitions == 0 ? 1 : 2 + numOlderPartitionSteps();
+}
+
+void FFTConvolver::processBlockStep (std::size_t step, const Sample* input, Sample* output)
+{
+    if (numPartitions == 0)
+    {
+        std::fill_n (output, blockSize, 0.0f);
+        return;
+    }
+
+    if (step == 0)
+    {
+        std::copy_n (input, blockSize, inputBlock.get());
+        fft.fft (inputBlock.get(), inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum));
+        return;
+    }
+
+    if (step <= numOlderPartitionSteps())
+    {
+        const auto first = 1 + (step - 1) * partitionsPerStep;
+        sumOlderPartitions (first, std::min (numPartitions, first + partitionsPerStep));
+        return;
+    }
+
+    convolveCurrentBlock (output, blockSize);
+}
+
+void FFTConvolver::convolveCurrentBlock (Sample* output, std::size_t count)
+{
+    // With a single partition olderSum stays zero, and adding it changes no value.
+    const auto bins = convolved.numBins();
+    complexMultiplyAddInto (convolved.re (0), convolved.im (0), olderSum.re (0), olderSum.im (0),
+                            inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
+                            irSpectra->re (0), irSpectra->im (0), bins);
+
+    fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
+
+    const auto* result = convolvedTime.get() + inputFill;
+    const auto* tail = overlap.get() + inputFill;
+
+    for (std::size_t i = 0; i < count; ++i)
+        output[i] = result[i] + tail[i];
+
+    inputFill += count;
+
+    if (inputFill == blockSize)
+    {
+        // The finished block stays in inputBlock: the next block overwrites it from
+        // the front, and a stale sample at or after the fill position can only reach
+        // outputs at or after it, which are not read until it has been replaced.
+        std::copy_n (convolvedTime.get() + blockSize, blockSize, overlap.get());
+        currentSpectrum = (currentSpectrum + numPartitions - 1) % numPartitions;
+        olderPartitionsSummed = false;
+        inputFill = 0;
+    }
 }
 
 void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len)
@@ -145,7 +219,6 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         return;
     }
 
-    const auto bins = convolved.numBins();
     std::size_t done = 0;
 
     while (done < len)
@@ -158,32 +231,8 @@ void FFTConvolver::process (const Sample* input, Sample* output, std::size_t len
         if (! olderPartitionsSummed)
             sumOlderPartitions();
 
-        // With a single partition olderSum stays zero, and adding it changes no value.
-        complexMultiplyAddInto (convolved.re (0), convolved.im (0), olderSum.re (0), olderSum.im (0),
-                                inputSpectra.re (currentSpectrum), inputSpectra.im (currentSpectrum),
-                                irSpectra->re (0), irSpectra->im (0), bins);
-
-        fft.ifft (convolvedTime.get(), convolved.re (0), convolved.im (0));
-
-        const auto* result = convolvedTime.get() + inputFill;
-        const auto* tail = overlap.get() + inputFill;
-
-        for (std::size_t i = 0; i < count; ++i)
-            output[done + i] = result[i] + tail[i];
-
-        inputFill += count;
+        convolveCurrentBlock (output + done, count);
         done += count;
-
-        if (inputFill == blockSize)
-        {
-            // The finished block stays in inputBlock: the next block overwrites it from
-            // the front, and a stale sample at or after the fill position can only reach
-            // outputs at or after it, which are not read until it has been replaced.
-            std::copy_n (convolvedTime.get() + blockSize, blockSize, overlap.get());
-            currentSpectrum = (currentSpectrum + numPartitions - 1) % numPartitions;
-            olderPartitionsSummed = false;
-            inputFill = 0;
-        }
     }
 }
 

@@ -61,6 +61,19 @@ public:
 
     std::size_t getBlockSize() const { return blockSize; }
 
+    /** A whole block's work at a block boundary, cut into steps that run one after another
+        and may each run on a different thread (never two at once, and with the memory
+        handed over between them): the forward transform, the later partitions' products
+        a few partitions at a time, then the first partition's product, the inverse
+        transform and the output. The steps in order give exactly what process() gives for
+        that block; a caller can spread them over time so that no single call does the
+        whole block's work. Only at a block boundary (input is the whole block). */
+    std::size_t getNumBlockSteps() const;
+    void processBlockStep (std::size_t step, const Sample* input, Sample* output);
+
+    /** Later partitions whose products one step sums: about the work of a transform. */
+    static constexpr std::size_t partitionsPerStep = 4;
+
     /** Heap memory held by the convolver, in bytes, the response's spectra included
         (which it may share with other convolvers: getSpectraBytes()). */
     std::size_t getMemoryBytes() const;
@@ -68,6 +81,9 @@ public:
 
 private:
     void sumOlderPartitions();
+    void sumOlderPartitions (std::size_t first, std::size_t end);
+    std::size_t numOlderPartitionSteps() const;
+    void convolveCurrentBlock (Sample* output, std::size_t count);
 
     std::size_t blockSize = 0;
     std::size_t numPartitions = 0;

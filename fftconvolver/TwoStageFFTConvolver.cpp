@@ -161,10 +161,25 @@ void TwoStageFFTConvolver::waitForBackgroundProcessing (std::size_t)
 {
 }
 
+void TwoStageFFTConvolver::backgroundProcessingIsDueIn (std::size_t, std::size_t, std::size_t)
+{
+}
+
 void TwoStageFFTConvolver::doBackgroundProcessing (std::size_t s)
 {
+    for (std::size_t step = 0, steps = getNumBackgroundSteps (s); step < steps; ++step)
+        doBackgroundStep (s, step);
+}
+
+std::size_t TwoStageFFTConvolver::getNumBackgroundSteps (std::size_t s) const
+{
+    return stages[s].convolver.getNumBlockSteps();
+}
+
+void TwoStageFFTConvolver::doBackgroundStep (std::size_t s, std::size_t step)
+{
     auto& stage = stages[s];
-    stage.convolver.process (stage.jobInput.get(), stage.jobOutput.get(), stage.blockSize);
+    stage.convolver.processBlockStep (step, stage.jobInput.get(), stage.jobOutput.get());
 }
 
 void TwoStageFFTConvolver::finishBlock (Stage& stage, std::size_t stageIndex)
@@ -216,6 +231,10 @@ void TwoStageFFTConvolver::process (const Sample* input, Sample* output, std::si
         if (streamFill == period)
             streamFill = 0;
     }
+
+    for (std::size_t s = 0; s < numStages; ++s)
+        if (stages[s].inFlight)
+            backgroundProcessingIsDueIn (s, stages[s].blockSize - (streamFill & (stages[s].blockSize - 1)), len);
 }
 
 } // namespace fftconvolver

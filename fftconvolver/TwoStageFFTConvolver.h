@@ -28,7 +28,11 @@ namespace fftconvolver
     doBackgroundProcessing(stage) run once, and wait must not return before that run has
     finished. process() waits for a stage's job only at that stage's next boundary, and
     starts the next one right after, so each stage has at most one job in flight; jobs of
-    different stages may run at the same time.
+    different stages may run at the same time. A job is also a sequence of steps
+    (doBackgroundStep), each a small part of it, that may run on different threads one
+    after another; after every call process() tells a third hook how soon each job in
+    flight is due, so that a derived class can do a few of its steps in good time rather
+    than all of them at the boundary.
 
     Only init() allocates; process() may run in place. init(), reset() and the
     destructor of a derived class must not overlap a job: reset() waits for them through
@@ -86,8 +90,17 @@ protected:
     virtual void startBackgroundProcessing (std::size_t stage);
     virtual void waitForBackgroundProcessing (std::size_t stage);
 
+    /** Called at the end of every process() call for each stage whose job is in flight:
+        the job is due samplesUntilDue samples after the end of this call, which had
+        samplesThisCall samples. Does nothing by default. */
+    virtual void backgroundProcessingIsDueIn (std::size_t stage, std::size_t samplesUntilDue, std::size_t samplesThisCall);
+
     /** Convolves the block handed to a stage at its last boundary with its segment. */
     void doBackgroundProcessing (std::size_t stage);
+
+    /** The same in steps: each of the job's steps in order, each run once, not two at once. */
+    std::size_t getNumBackgroundSteps (std::size_t stage) const;
+    void doBackgroundStep (std::size_t stage, std::size_t step);
 
 private:
     struct Stage

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -164,6 +165,70 @@ TEST (TwoStageFFTConvolver, MatchesDirectConvolutionWithTheFirstPartitionAsLongA
     {
         return twoStage<WorkerThreadConvolver> (ir, Partitioning::of (256, { 256, 1024 }));
     });
+}
+
+TEST (FFTConvolver, WholeBlocksInStepsAreTheSameToTheBitAsProcess)
+{
+    // one partition, two, a few, and many: the older partitions' sums cut into steps
+    constexpr std::size_t block = 512;
+
+    for (const auto irLen : { std::size_t { 1 }, block, block + 1, 6 * block - 3, 41 * block })
+    {
+        SCOPED_TRACE ("IR length " + std::to_string (irLen));
+        const auto ir = decayingNoise (irLen, 81);
+        const auto input = decayingNoise (12 * block, 82);
+        fftconvolver::FFTConvolver whole, stepped;
+        ASSERT_TRUE (whole.init (block, ir.data(), ir.size()));
+        ASSERT_TRUE (stepped.init (block, ir.data(), ir.size()));
+        EXPECT_EQ (stepped.getNumBlockSteps(), 2 + std::max<std::size_t> (1, ((irLen + block - 1) / block + 2) / 4));
+
+        std::vector<Sample> expected (input.size()), output (input.size());
+
+        for (std::size_t pos = 0; pos < input.size(); pos += block)
+        {
+            whole.process (input.data() + pos, expected.data() + pos, block);
+
+            for (std::size_t step = 0; step < stepped.getNumBlockSteps(); ++step)
+                stepped.processBlockStep (step, input.data() + pos, output.data() + pos);
+        }
+
+        EXPECT_EQ (output, expected);
+    }
+}
+
+TEST (TwoStageFFTConvolver, JobsInSlicesAreTheSameToTheBitAsJobsWhole)
+{
+    // Each job done bit by bit as the calls approach its due, the rest at its due: what
+    // a convolver whose workers never come does.
+    struct Sliced : fftconvolver::TwoStageFFTConvolver
+    {
+        void startBackgroundProcessing (std::size_t stage) override { stepsDone[stage] = 0; }
+
+        void backgroundProcessingIsDueIn (std::size_t stage, std::size_t untilDue, std::size_t thisCall) override
+        {
+            if (thisCall > 0 && untilDue <= getStageBlockSize (stage) / 2 && stepsDone[stage] < getNumBackgroundSteps (stage))
+                doBackgroundStep (stage, stepsDone[stage]++);
+        }
+
+        void waitForBackgroundProcessing (std::size_t stage) override
+        {
+            while (stepsDone[stage] < getNumBackgroundSteps (stage))
+                doBackgroundStep (stage, stepsDone[stage]++);
+        }
+
+        std::array<std::size_t, maximumStages> stepsDone {};
+    };
+
+    const auto ir = decayingNoise (60000, 83);
+    const auto input = decayingNoise (40000, 84);
+
+    for (const auto blockSize : { std::size_t { 1 }, std::size_t { 64 }, std::size_t { 700 }, randomBlocks })
+    {
+        SCOPED_TRACE ("host block " + std::to_string (blockSize));
+        auto whole = twoStage<fftconvolver::TwoStageFFTConvolver> (ir);
+        auto sliced = twoStage<Sliced> (ir);
+        EXPECT_EQ (runInBlocks (*sliced, input, blockSize), runInBlocks (*whole, input, blockSize));
+    }
 }
 
 TEST (TwoStageFFTConvolver, SkippedSilenceEqualsProcessedSilence)
