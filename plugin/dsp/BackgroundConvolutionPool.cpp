@@ -25,6 +25,16 @@ namespace
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+
+    // A job's progress in one word, so that a step is claimed with one compare-and-swap:
+    // which post it belongs to (the high half), how many of that post's steps are done,
+    // whether the post is still to be finished, and whether a thread is in a step now.
+    constexpr std::uint64_t stepRunning = 1, postedFlag = 2, oneStepDone = 4;
+    constexpr int postShift = 32;
+
+    std::uint64_t postOf (std::uint64_t progress) noexcept { return progress >> postShift; }
+    std::uint64_t stepsDoneOf (std::uint64_t progress) noexcept { return (progress & 0xffffffffu) >> 2; }
+    bool isPosted (std::uint64_t progress) noexcept { return (progress & postedFlag) != 0; }
 }
 
 std::shared_ptr<BackgroundConvolutionPool> BackgroundConvolutionPool::getShared()
@@ -64,7 +74,8 @@ BackgroundConvolutionPool::~BackgroundConvolutionPool()
 
 void BackgroundConvolutionPool::add (Job& job)
 {
-    job.state.store (idle, std::memory_order_relaxed);
+    job.progress.store (0, std::memory_order_relaxed);
+    job.workersHolding.store (0, std::memory_order_relaxed);
     job.queued.store (false, std::memory_order_relaxed);
 
     const std::lock_guard<std::mutex> guard (takeLock);
@@ -87,15 +98,18 @@ void BackgroundConvolutionPool::remove (Job& job)
     if (pendingWorthAWake.load (std::memory_order_seq_cst))
         wakeOneWorker();
 
-    // a worker that took it before it left the list finishes it first
-    while (job.state.load (std::memory_order_acquire) == running)
+    // a worker that took it before it left the list lets go of it first (its owner has
+    // finished its last post, so that worker has no step of it left to run)
+    while (job.workersHolding.load (std::memory_order_acquire) > 0)
         std::this_thread::yield();
 }
 
 void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
 {
+    // the last post has been finished: only this thread changes the word now
+    const auto lastPost = postOf (job.progress.load (std::memory_order_relaxed));
     job.dueNs.store (steadyNanoseconds() + static_cast<std::int64_t> (secondsUntilDue * 1.0e9), std::memory_order_relaxed);
-    job.state.store (posted, std::memory_order_seq_cst);
+    job.progress.store (((lastPost + 1) << postShift) | postedFlag, std::memory_order_seq_cst);
 
     if (! job.queued.exchange (true, std::memory_order_seq_cst))
     {
@@ -111,35 +125,85 @@ void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
         wakeOneWorker();
 }
 
+BackgroundConvolutionPool::Step BackgroundConvolutionPool::runNextStep (Job& job, std::uint64_t post) noexcept
+{
+    auto progress = job.progress.load (std::memory_order_acquire);
+
+    if (postOf (progress) != post || ! isPosted (progress) || stepsDoneOf (progress) >= job.steps)
+        return Step::noneLeft;
+
+    // taking the step also takes what the thread that ran the one before wrote
+    if ((progress & stepRunning) != 0
+        || ! job.progress.compare_exchange_strong (progress, progress | stepRunning, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return Step::runningElsewhere;
+
+    job.runStep (static_cast<std::size_t> (stepsDoneOf (progress)));
+    job.progress.store (progress + oneStepDone, std::memory_order_release);
+    return Step::ran;
+}
+
+bool BackgroundConvolutionPool::hasStepsLeft (const Job& job) noexcept
+{
+    const auto progress = job.progress.load (std::memory_order_seq_cst);
+    return isPosted (progress) && stepsDoneOf (progress) < job.steps;
+}
+
+std::size_t BackgroundConvolutionPool::help (Job& job, std::size_t maxSteps) noexcept
+{
+    const auto post = postOf (job.progress.load (std::memory_order_relaxed));
+    std::size_t ran = 0;
+
+    while (ran < maxSteps && runNextStep (job, post) == Step::ran)
+        ++ran;
+
+    return ran;
+}
+
+std::size_t BackgroundConvolutionPool::stepsLeft (const Job& job) const noexcept
+{
+    const auto progress = job.progress.load (std::memory_order_acquire);
+
+    if (! isPosted (progress))
+        return 0;
+
+    return job.steps - std::min<std::size_t> (job.steps, static_cast<std::size_t> (stepsDoneOf (progress)));
+}
+
 BackgroundConvolutionPool::Finish BackgroundConvolutionPool::finish (Job& job) noexcept
 {
-    auto expected = static_cast<int> (posted);
+    const auto post = job.progress.load (std::memory_order_acquire);
 
-    if (job.state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+    if (! isPosted (post))
+        return {};
+
+    // Steps no worker has started, perhaps never would in time: running them here costs
+    // no more than they are, where waiting could cost a scheduler's whole time slice. Only
+    // a step a worker is in is waited for; the worker may then take the next one, or this
+    // thread may.
+    std::size_t ranHere = 0;
+    bool waited = false;
+
+    for (;;)
     {
-        // Not started, perhaps never would be in time: doing it here costs one job, where
-        // waiting could cost a scheduler's whole time slice. A worker that meets it later
-        // finds it no longer posted and passes it by.
-        job.run();
-        job.state.store (idle, std::memory_order_release);
-        return Finish::here;
-    }
+        const auto step = runNextStep (job, postOf (post));
 
-    if (expected == idle)
-        return Finish::notPosted;
+        if (step == Step::noneLeft)
+            break;
 
-    auto result = Finish::byWorker;
-
-    if (expected == running)
-    {
-        result = Finish::waitedForWorker;
-
-        while (job.state.load (std::memory_order_acquire) == running)
+        if (step == Step::ran)
+        {
+            ++ranHere;
+        }
+        else
+        {
+            waited = true;
             pauseBriefly();
+        }
     }
 
-    job.state.store (idle, std::memory_order_release);
-    return result;
+    // every step done, so no other thread changes the word any more
+    job.progress.store (postOf (post) << postShift, std::memory_order_release);
+    return { ranHere > 0 ? Finish::here : waited ? Finish::waitedForWorker : Finish::byWorker, ranHere };
 }
 
 void BackgroundConvolutionPool::wakeOneWorker() noexcept
@@ -188,7 +252,7 @@ void BackgroundConvolutionPool::collectPosted()
     }
 }
 
-BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
+BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst (std::uint64_t& post)
 {
     const std::lock_guard<std::mutex> guard (takeLock);
     collectPosted();
@@ -202,13 +266,13 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
         {
             auto* job = *it;
 
-            if (job->state.load (std::memory_order_seq_cst) != posted)
+            if (! hasStepsLeft (*job))
             {
                 // Finished on the audio thread meanwhile. Let the next post list it again,
                 // unless that post has come already and found it still listed here.
                 job->queued.store (false, std::memory_order_seq_cst);
 
-                if (job->state.load (std::memory_order_seq_cst) != posted || job->queued.exchange (true, std::memory_order_seq_cst))
+                if (! hasStepsLeft (*job) || job->queued.exchange (true, std::memory_order_seq_cst))
                 {
                     it = pending.erase (it);
                     continue;
@@ -227,10 +291,16 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
         pending.erase (std::find (pending.begin(), pending.end(), first));
         first->queued.store (false, std::memory_order_seq_cst);
 
-        auto expected = static_cast<int> (posted);
+        // A post from now on lists the job again itself; one made before this point is
+        // the post read here.
+        const auto progress = first->progress.load (std::memory_order_seq_cst);
 
-        if (first->state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+        if (isPosted (progress) && stepsDoneOf (progress) < first->steps)
         {
+            // taken under the lock, so a removal that follows waits for this worker
+            first->workersHolding.fetch_add (1, std::memory_order_relaxed);
+            post = postOf (progress);
+
             // more work worth a wake-up waiting: a sleeping worker can take it (jobs posted
             // since the list was collected woke one themselves if they asked to)
             if (pendingHasJobWorthAWake())
@@ -238,10 +308,6 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst()
 
             return first;
         }
-
-        // taken by the audio thread just now; if it has been posted again since, it is listed again
-        if (first->state.load (std::memory_order_seq_cst) == posted && ! first->queued.exchange (true, std::memory_order_seq_cst))
-            pending.push_back (first);
     }
 }
 
@@ -255,10 +321,23 @@ void BackgroundConvolutionPool::work()
 
     while (! quitting.load (std::memory_order_acquire))
     {
-        if (auto* job = takeDueFirst())
+        std::uint64_t post = 0;
+
+        if (auto* job = takeDueFirst (post))
         {
-            job->run();
-            job->state.store (finished, std::memory_order_release);
+            // step after step, until none is left: the audio thread may take some of them
+            for (;;)
+            {
+                const auto step = runNextStep (*job, post);
+
+                if (step == Step::noneLeft)
+                    break;
+
+                if (step == Step::runningElsewhere)
+                    pauseBriefly();
+            }
+
+            job->workersHolding.fetch_sub (1, std::memory_order_release);
             continue;
         }
 

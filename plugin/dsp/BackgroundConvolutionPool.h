@@ -20,10 +20,15 @@
     smaller than what waking a worker costs is posted without a wake: a worker that is up
     anyway takes it, else its caller does it when it needs the result, until such jobs
     posted since a worker last looked add up to more work than a wake costs (many
-    instances' small jobs): then they wake one together. When the audio thread needs a job's result, a
-    job no worker has started is run on the audio thread itself, and only a job a worker
-    is in the middle of is waited for, by spinning for at most the rest of that job. The
-    result is the same to the bit whichever thread computes it. */
+    instances' small jobs): then they wake one together.
+
+    A job is a sequence of steps, each claimed in turn by whichever thread comes for it:
+    a worker, or the audio thread, which can help with a few steps of a job no worker has
+    got to before it is due (help()), and which, when it needs the result (finish()),
+    runs the steps still left itself, waiting only for a step a worker is in the middle
+    of. So the audio thread never waits for more than one step, and never has to do a
+    whole large job in one block if it helps in time. The result is the same to the bit
+    whichever threads ran the steps. */
 class BackgroundConvolutionPool
 {
 public:
@@ -45,30 +50,40 @@ public:
     public:
         virtual ~Job() = default;
 
-        /** Runs on a worker or on the thread that finishes the job. */
-        virtual void run() noexcept = 0;
+        /** Runs step 0, 1, ... of the job's current post, each once and in order, never two
+            at once; each on a worker or on the thread that helps or finishes the job, with
+            what the steps before wrote visible to it. */
+        virtual void runStep (std::size_t step) noexcept = 0;
 
-        /** Set before the job is added: whether its posts wake a sleeping worker, and how
-            much work a run is (in samples of its convolution block). */
+        /** Set before the job is added: whether its posts wake a sleeping worker, how much
+            work a post is (in samples of its convolution block), and its number of steps. */
         Wake wake = Wake::aSleepingWorker;
         std::int64_t work = 0;
+        std::size_t steps = 1;
 
     private:
         friend class BackgroundConvolutionPool;
 
-        std::atomic<int> state { 0 };
-        std::atomic<bool> queued { false };   // on the posted list or among the workers' pending jobs
+        std::atomic<std::uint64_t> progress { 0 }; // the post, its steps done, posted, a step running
+        std::atomic<int> workersHolding { 0 };     // workers that took it and may still look at it
+        std::atomic<bool> queued { false };        // on the posted list or among the workers' pending jobs
         std::atomic<std::int64_t> dueNs { 0 };
         Job* nextPosted = nullptr;
     };
 
     /** How the last post of a job was finished. */
-    enum class Finish
+    struct Finish
     {
-        byWorker,       // the worker had finished it
-        waitedForWorker, // a worker was in the middle of it
-        here,           // no worker had started it: it ran on the calling thread
-        notPosted
+        enum How
+        {
+            byWorker,        // the workers had done every step left
+            waitedForWorker, // it waited for a step a worker was in the middle of, and ran none
+            here,            // steps no worker had started ran on the calling thread
+            notPosted
+        };
+
+        How how = notPosted;
+        std::size_t stepsRunHere = 0;
     };
 
     /** The process's pool, made when the first user asks and gone with the last. */
@@ -88,20 +103,29 @@ public:
     /** Audio thread: the job must be finished (or never posted) before it is posted again. */
     void post (Job& job, double secondsUntilDue) noexcept;
 
-    /** Audio thread: returns once the job's last post has run. */
+    /** Audio thread: runs up to maxSteps of the job's steps that no worker has run, here
+        and now, and returns how many it ran. Returns at once when a worker is in a step. */
+    std::size_t help (Job& job, std::size_t maxSteps) noexcept;
+
+    /** Audio thread: the steps of the job's last post not yet done (0 once finished). */
+    std::size_t stepsLeft (const Job& job) const noexcept;
+
+    /** Audio thread: returns once every step of the job's last post has run. */
     Finish finish (Job& job) noexcept;
 
 private:
-    enum State : int
+    enum class Step
     {
-        idle,
-        posted,
-        running,
-        finished
+        ran,
+        runningElsewhere,
+        noneLeft
     };
 
+    static Step runNextStep (Job& job, std::uint64_t post) noexcept;
+    static bool hasStepsLeft (const Job& job) noexcept;
+
     void work();
-    Job* takeDueFirst();
+    Job* takeDueFirst (std::uint64_t& post);
     void collectPosted();
     void wakeOneWorker() noexcept;
     bool pendingHasJobWorthAWake() const noexcept;

@@ -37,6 +37,7 @@ bool ConvWrapper::load (const Partitioning& partitioning, const float* response,
         jobs[s].wake = getStageBlockSize (s) > largestJobWithoutWake ? BackgroundConvolutionPool::Wake::aSleepingWorker
                                                                     : BackgroundConvolutionPool::Wake::noOne;
         jobs[s].work = static_cast<std::int64_t> (getStageBlockSize (s));
+        jobs[s].steps = getNumBackgroundSteps (s);
         pool->add (jobs[s]);
         jobsInPool = s + 1;
     }
@@ -48,29 +49,48 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
 {
     return { jobsPosted.load (std::memory_order_relaxed),
              jobsDoneOnAudioThread.load (std::memory_order_relaxed),
-             waitsForWorker.load (std::memory_order_relaxed) };
+             waitsForWorker.load (std::memory_order_relaxed),
+             stepsHelped.load (std::memory_order_relaxed),
+             stepsAtDue.load (std::memory_order_relaxed) };
 }
 
 void ConvWrapper::startBackgroundProcessing (std::size_t stage)
 {
     jobsPosted.fetch_add (1, std::memory_order_relaxed);
+    helpedWithPost[stage] = false;
     pool->post (jobs[stage], jobs[stage].secondsPerBlock);
 }
 
 void ConvWrapper::waitForBackgroundProcessing (std::size_t stage)
 {
-    switch (pool->finish (jobs[stage]))
+    const auto finished = pool->finish (jobs[stage]);
+
+    if (finished.stepsRunHere > 0)
+        stepsAtDue.fetch_add (finished.stepsRunHere, std::memory_order_relaxed);
+
+    if (finished.how == BackgroundConvolutionPool::Finish::here || helpedWithPost[stage])
+        jobsDoneOnAudioThread.fetch_add (1, std::memory_order_relaxed);
+    else if (finished.how == BackgroundConvolutionPool::Finish::waitedForWorker)
+        waitsForWorker.fetch_add (1, std::memory_order_relaxed);
+}
+
+void ConvWrapper::backgroundProcessingIsDueIn (std::size_t stage, std::size_t samplesUntilDue, std::size_t samplesThisCall)
+{
+    if (samplesThisCall == 0 || samplesUntilDue > helpFromSamplesUntilDue (getStageBlockSize (stage)))
+        return;
+
+    const auto left = pool->stepsLeft (jobs[stage]);
+
+    if (left == 0)
+        return;
+
+    // this call and the ones until the job is due (the last of them finishes it) share
+    // what is left
+    const auto callsLeft = 1 + (samplesUntilDue + samplesThisCall - 1) / samplesThisCall;
+    const auto share = (left + callsLeft - 1) / callsLeft;
+    if (const auto ran = pool->help (jobs[stage], share); ran > 0)
     {
-        case BackgroundConvolutionPool::Finish::here:
-            jobsDoneOnAudioThread.fetch_add (1, std::memory_order_relaxed);
-            break;
-
-        case BackgroundConvolutionPool::Finish::waitedForWorker:
-            waitsForWorker.fetch_add (1, std::memory_order_relaxed);
-            break;
-
-        case BackgroundConvolutionPool::Finish::byWorker:
-        case BackgroundConvolutionPool::Finish::notPosted:
-            break;
+        stepsHelped.fetch_add (ran, std::memory_order_relaxed);
+        helpedWithPost[stage] = true;
     }
 }

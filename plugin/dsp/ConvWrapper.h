@@ -24,13 +24,15 @@ public:
     /** Cuts the response up and hands the later stages' jobs to the pool. Not on the audio thread. */
     bool load (const Partitioning& partitioning, const float* response, std::size_t length);
 
-    /** How often the audio thread found a job not yet started and did it itself, and how
-        often it found a worker still busy with one. */
+    /** How often the audio thread did (some of) a job itself, before it was due or when
+        it was, and how often it found a worker in a step of one; the steps it ran. */
     struct Lateness
     {
         std::uint64_t jobs = 0;
         std::uint64_t doneOnAudioThread = 0;
         std::uint64_t waitedForWorker = 0;
+        std::uint64_t stepsDoneAhead = 0; // in the blocks before their jobs were due
+        std::uint64_t stepsAtDue = 0;     // when their jobs were due
     };
 
     Lateness getLateness() const noexcept;
@@ -43,14 +45,22 @@ public:
         the whole of their block to finish in. */
     static constexpr std::size_t largestJobWithoutWake = 1024;
 
+    /** In the second half of a stage's block the audio thread does a share of the steps
+        of its job that no worker has done yet in every call, the steps left spread evenly
+        over the calls left until the job is due: a job the workers did not get to (busy
+        cores, or a render faster than real time) costs a little in many blocks, not all
+        of it in one. */
+    static constexpr std::size_t helpFromSamplesUntilDue (std::size_t stageBlockSize) { return stageBlockSize / 2; }
+
 protected:
     void startBackgroundProcessing (std::size_t stage) override;
     void waitForBackgroundProcessing (std::size_t stage) override;
+    void backgroundProcessingIsDueIn (std::size_t stage, std::size_t samplesUntilDue, std::size_t samplesThisCall) override;
 
 private:
     struct StageJob : BackgroundConvolutionPool::Job
     {
-        void run() noexcept override { owner->doBackgroundProcessing (stage); }
+        void runStep (std::size_t step) noexcept override { owner->doBackgroundStep (stage, step); }
 
         ConvWrapper* owner = nullptr;
         std::size_t stage = 0;
@@ -63,7 +73,8 @@ private:
     std::shared_ptr<BackgroundConvolutionPool> pool;
     std::array<StageJob, maximumStages> jobs;
     std::size_t jobsInPool = 0;
-    std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 };
+    std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 }, stepsHelped { 0 }, stepsAtDue { 0 };
+    std::array<bool, maximumStages> helpedWithPost {}; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE (ConvWrapper)
 };

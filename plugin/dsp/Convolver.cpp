@@ -286,6 +286,8 @@ ConvWrapper::Lateness Convolver::getLateness() const noexcept
             sum.jobs += late.jobs;
             sum.doneOnAudioThread += late.doneOnAudioThread;
             sum.waitedForWorker += late.waitedForWorker;
+            sum.stepsDoneAhead += late.stepsDoneAhead;
+            sum.stepsAtDue += late.stepsAtDue;
         }
     }
 

@@ -232,6 +232,80 @@ TEST (BackgroundConvolutionPool, OnlyWorkWorthAWakeWakesASleepingWorker)
     EXPECT_GT (asleep()->second, sleeping->second) << "a large job left the worker asleep";
 }
 
+TEST (BackgroundConvolutionPool, WithoutWorkersTheAudioThreadDoesJobsInSharesBeforeTheyAreDue)
+{
+    // The pool's one worker is held by a job of its own, as a starved core would hold it:
+    // every step of the convolver's jobs falls to the calling thread.
+    struct Occupier : BackgroundConvolutionPool::Job
+    {
+        void runStep (std::size_t) noexcept override
+        {
+            started = true;
+
+            while (! released)
+                std::this_thread::yield();
+        }
+
+        std::atomic<bool> started { false }, released { false };
+    };
+
+    auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+    Occupier occupier;
+    pool->add (occupier);
+    pool->post (occupier, 0.0);
+
+    while (! occupier.started)
+        std::this_thread::yield();
+
+    // a response that reaches the 8192-sample stage with many partitions
+    const auto ir = decayingNoise (400000, 15, poolDecay);
+    const auto input = decayingNoise (3 * 8192 + 5000, 16, poolDecay);
+    const auto partitioning = Partitioning::of (64, { 256, 1024, 8192 });
+
+    fftconvolver::TwoStageFFTConvolver alone;
+    ASSERT_TRUE (alone.init (partitioning, ir.data(), ir.size()));
+    std::vector<float> expected (input.size()), output (input.size());
+    alone.process (input.data(), expected.data(), input.size());
+
+    // Whole, a call at a boundary of all three stages would run every step of their jobs:
+    // 4 + 6 + 14. A call of 512 holds two whole jobs of the 256-sample stage anyway.
+    struct Case
+    {
+        std::size_t blockSize;
+        std::uint64_t mostStepsInACall;
+    };
+
+    for (const auto [blockSize, mostSteps] : { Case { 64, 6 }, Case { 128, 6 }, Case { 512, 16 } })
+    {
+        SCOPED_TRACE ("block " + std::to_string (blockSize));
+        ConvWrapper convolver (48000.0, pool);
+        ASSERT_TRUE (convolver.load (partitioning, ir.data(), ir.size()));
+
+        std::uint64_t mostInACall = 0, stepsBefore = 0;
+
+        for (std::size_t pos = 0; pos < input.size(); pos += blockSize)
+        {
+            convolver.process (input.data() + pos, output.data() + pos, std::min (blockSize, input.size() - pos));
+            const auto late = convolver.getLateness();
+            const auto steps = late.stepsDoneAhead + late.stepsAtDue;
+            mostInACall = std::max (mostInACall, steps - stepsBefore);
+            stepsBefore = steps;
+        }
+
+        EXPECT_EQ (output, expected);
+
+        // each stage's steps spread over the second half of its block, a share left for its due
+        const auto late = convolver.getLateness();
+        EXPECT_GT (late.stepsDoneAhead, 0u);
+        EXPECT_EQ (late.doneOnAudioThread, late.jobs - convolver.getNumStages()) << "(each stage's last post is in flight)";
+        EXPECT_LE (mostInACall, mostSteps);
+    }
+
+    occupier.released = true;
+    pool->finish (occupier);
+    pool->remove (occupier);
+}
+
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
 {
     auto pool = std::make_shared<BackgroundConvolutionPool> (1);
