@@ -18,7 +18,8 @@
 // The in-process variant plays the processor linked into this program, so that it can
 // also report how late the background convolution was: jobs the audio thread found not
 // started and did itself ("late_done_here") and jobs it found a worker still busy with
-// ("late_waited"), both per thousand jobs. The small stages' jobs wake no worker, so most
+// ("late_waited"), both per thousand jobs, and the steps of jobs it did before they were
+// due ("steps_ahead", per thousand jobs). The small stages' jobs wake no worker, so most
 // of them count as done here whenever the workers sleep; that is their plan, not lateness.
 //
 // Seconds per run: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_BUNDLE
@@ -248,12 +249,14 @@ namespace
                 late.jobs += part.jobs;
                 late.doneOnAudioThread += part.doneOnAudioThread;
                 late.waitedForWorker += part.waitedForWorker;
+                late.stepsDoneAhead += part.stepsDoneAhead;
             }
 
             const auto perThousand = late.jobs > 0 ? 1000.0 / static_cast<double> (late.jobs) : 0.0;
             state.counters["jobs"] = static_cast<double> (late.jobs);
             state.counters["late_done_here"] = static_cast<double> (late.doneOnAudioThread) * perThousand;
             state.counters["late_waited"] = static_cast<double> (late.waitedForWorker) * perThousand;
+            state.counters["steps_ahead"] = static_cast<double> (late.stepsDoneAhead) * perThousand;
         }
     }
 

@@ -1,0 +1,154 @@
+// The most convolution work the audio thread can have in one call: no worker ever comes
+// (the pool's one worker is held by a job of the bench's own, as a starved core would
+// hold it), so every step of every stage's job falls to the calling thread, and is done
+// in shares over the blocks before it is due ("sliced", the plug-in's way), or whole
+// when due (the convolver's own synchronous hooks: the same work as a whole job done on
+// the audio thread at its due). One channel of the reverb's convolver at 48 kHz, white
+// noise in, calls of a fixed size back to back.
+//
+// Counters, each call's thread CPU time in microseconds: "max_us", "p999_us", "p99_us",
+// "p50_us"; and "max_frac", the worst as a fraction of the call's duration. CPU time,
+// not wall time: a preempted call's wait is the machine's, not the work's.
+//
+// Arguments: engine (0 sliced, 1 whole), call size in samples, response in seconds (5:
+// the longest generated tail; 12: long enough to take a stage of 65536 samples too).
+#include "BenchTiming.h"
+
+#include <BackgroundConvolutionPool.h>
+#include <ConvWrapper.h>
+#include <Convolver.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    /** Holds a pool's worker for as long as it lives. */
+    class HeldWorker
+    {
+    public:
+        explicit HeldWorker (std::shared_ptr<BackgroundConvolutionPool> p) : pool (std::move (p))
+        {
+            pool->add (job);
+            pool->post (job, 0.0);
+
+            while (! job.started)
+                std::this_thread::yield();
+        }
+
+        ~HeldWorker()
+        {
+            job.released = true;
+            pool->finish (job);
+            pool->remove (job);
+        }
+
+    private:
+        struct Holding : BackgroundConvolutionPool::Job
+        {
+            void runStep (std::size_t) noexcept override
+            {
+                started = true;
+
+                while (! released)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+
+            std::atomic<bool> started { false }, released { false };
+        };
+
+        std::shared_ptr<BackgroundConvolutionPool> pool;
+        Holding job;
+    };
+
+    std::vector<float> noise (std::size_t length, unsigned seed, float decay)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        std::vector<float> v (length);
+
+        for (std::size_t i = 0; i < length; ++i)
+            v[i] = uniform (random) * std::exp (-decay * static_cast<float> (i) / static_cast<float> (length));
+
+        return v;
+    }
+
+    double percentile (std::vector<double> values, double fraction)
+    {
+        const auto index = static_cast<size_t> (fraction * static_cast<double> (values.size() - 1));
+        std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (index), values.end());
+        return values[index];
+    }
+
+    template <typename Convolver>
+    std::vector<double> callTimes (Convolver& convolver, std::size_t callSize, std::size_t periods)
+    {
+        const auto input = noise (callSize, 3, 0.0f);
+        std::vector<float> output (callSize);
+        const auto calls = periods * convolver.getPeriod() / callSize;
+        std::vector<double> times;
+        times.reserve (calls);
+
+        for (std::size_t i = 0; i < calls; ++i)
+        {
+            const auto start = threadCpuSeconds();
+            convolver.process (input.data(), output.data(), callSize);
+            times.push_back (threadCpuSeconds() - start);
+        }
+
+        return times;
+    }
+
+    void BM_AudioThreadShare (benchmark::State& state)
+    {
+        const auto sliced = state.range (0) == 0;
+        const auto callSize = static_cast<std::size_t> (state.range (1));
+        const auto response = noise (static_cast<std::size_t> (static_cast<double> (state.range (2)) * sampleRate), 5, 6.0f);
+        const auto partitioning = Convolver::partitioningFor (response.size());
+
+        for (auto _ : state)
+        {
+            std::vector<double> times;
+
+            if (sliced)
+            {
+                auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+                const HeldWorker held (pool);
+                ConvWrapper convolver (sampleRate, pool);
+                convolver.load (partitioning, response.data(), response.size());
+                times = callTimes (convolver, callSize, 4);
+            }
+            else
+            {
+                fftconvolver::TwoStageFFTConvolver convolver;
+                convolver.init (partitioning, response.data(), response.size());
+                times = callTimes (convolver, callSize, 4);
+            }
+
+            const auto duration = static_cast<double> (callSize) / sampleRate;
+            const auto worst = *std::max_element (times.begin(), times.end());
+            state.counters["max_us"] = worst * 1.0e6;
+            state.counters["p999_us"] = percentile (times, 0.999) * 1.0e6;
+            state.counters["p99_us"] = percentile (times, 0.99) * 1.0e6;
+            state.counters["p50_us"] = percentile (times, 0.5) * 1.0e6;
+            state.counters["max_frac"] = worst / duration;
+        }
+
+        state.SetLabel (std::string (sliced ? "sliced" : "whole") + ", " + std::to_string (callSize) + " samples, "
+                        + std::to_string (state.range (2)) + " s response");
+    }
+}
+
+BENCHMARK (BM_AudioThreadShare)
+    ->ArgsProduct ({ { 0, 1 }, { 64, 128, 512 }, { 5, 12 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
