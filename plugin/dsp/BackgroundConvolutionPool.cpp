@@ -326,15 +326,19 @@ void BackgroundConvolutionPool::work()
         if (auto* job = takeDueFirst (post))
         {
             // step after step, until none is left: the audio thread may take some of them
-            for (;;)
+            for (int waits = 0;;)
             {
                 const auto step = runNextStep (*job, post);
 
                 if (step == Step::noneLeft)
                     break;
 
-                if (step == Step::runningElsewhere)
+                if (step == Step::ran)
+                    waits = 0;
+                else if (++waits < 100)
                     pauseBriefly();
+                else
+                    std::this_thread::yield(); // the audio thread is in a step and lost its core: give it back
             }
 
             job->workersHolding.fetch_sub (1, std::memory_order_release);
