@@ -50,7 +50,7 @@ ConvWrapper::Lateness ConvWrapper::getLateness() const noexcept
     return { jobsPosted.load (std::memory_order_relaxed),
              jobsDoneOnAudioThread.load (std::memory_order_relaxed),
              waitsForWorker.load (std::memory_order_relaxed),
-             stepsHelped.load (std::memory_order_relaxed),
+             stepsDoneAhead.load (std::memory_order_relaxed),
              stepsAtDue.load (std::memory_order_relaxed) };
 }
 
@@ -88,9 +88,10 @@ void ConvWrapper::backgroundProcessingIsDueIn (std::size_t stage, std::size_t sa
     // what is left
     const auto callsLeft = 1 + (samplesUntilDue + samplesThisCall - 1) / samplesThisCall;
     const auto share = (left + callsLeft - 1) / callsLeft;
+
     if (const auto ran = pool->help (jobs[stage], share); ran > 0)
     {
-        stepsHelped.fetch_add (ran, std::memory_order_relaxed);
+        stepsDoneAhead.fetch_add (ran, std::memory_order_relaxed);
         helpedWithPost[stage] = true;
     }
 }

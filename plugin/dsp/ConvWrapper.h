@@ -73,7 +73,7 @@ private:
     std::shared_ptr<BackgroundConvolutionPool> pool;
     std::array<StageJob, maximumStages> jobs;
     std::size_t jobsInPool = 0;
-    std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 }, stepsHelped { 0 }, stepsAtDue { 0 };
+    std::atomic<std::uint64_t> jobsPosted { 0 }, jobsDoneOnAudioThread { 0 }, waitsForWorker { 0 }, stepsDoneAhead { 0 }, stepsAtDue { 0 };
     std::array<bool, maximumStages> helpedWithPost {}; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE (ConvWrapper)
