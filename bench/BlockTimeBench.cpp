@@ -333,11 +333,11 @@ namespace
     }
 }
 
-BENCHMARK_TEMPLATE (BM_BlockTimesReference, FixedWork)->ArgName ("block")->Arg (128)
+BENCHMARK_TEMPLATE (BM_BlockTimesReference, FixedWork)->ArgName ("block")->Arg (64)->Arg (128)
     ->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK_TEMPLATE (BM_BlockTimesReference, ReferenceReverb)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512)->Arg (0)
     ->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK (BM_BlockTimesThroughTheBundle)->ArgNames ({ "settings", "block", "busy_core" })
     ->ArgsProduct ({ { 0, 1 }, { 64, 128, 512, 0 }, { 0 } })->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK (BM_BlockTimesInProcess)->ArgNames ({ "settings", "block", "busy_core" })
-    ->ArgsProduct ({ { 0, 1 }, { 128 }, { 0, 1 } })->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+    ->ArgsProduct ({ { 0, 1 }, { 64, 128 }, { 0, 1 } })->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
