@@ -28,13 +28,16 @@ namespace
 
     // A job's progress in one word, so that a step is claimed with one compare-and-swap:
     // which post it belongs to (the high half), how many of that post's steps are done,
-    // whether the post is still to be finished, and whether a thread is in a step now.
-    constexpr std::uint64_t stepRunning = 1, postedFlag = 2, oneStepDone = 4;
+    // whether the post is still to be finished, whether the thread that needs it is
+    // finishing it (workers then start no further step), and whether a thread is in a
+    // step now.
+    constexpr std::uint64_t stepRunning = 1, postedFlag = 2, finishingFlag = 4, oneStepDone = 8;
     constexpr int postShift = 32;
 
     std::uint64_t postOf (std::uint64_t progress) noexcept { return progress >> postShift; }
-    std::uint64_t stepsDoneOf (std::uint64_t progress) noexcept { return (progress & 0xffffffffu) >> 2; }
+    std::uint64_t stepsDoneOf (std::uint64_t progress) noexcept { return (progress & 0xffffffffu) >> 3; }
     bool isPosted (std::uint64_t progress) noexcept { return (progress & postedFlag) != 0; }
+    bool isFinishing (std::uint64_t progress) noexcept { return (progress & finishingFlag) != 0; }
 }
 
 std::shared_ptr<BackgroundConvolutionPool> BackgroundConvolutionPool::getShared()
@@ -125,11 +128,12 @@ void BackgroundConvolutionPool::post (Job& job, double secondsUntilDue) noexcept
         wakeOneWorker();
 }
 
-BackgroundConvolutionPool::Step BackgroundConvolutionPool::runNextStep (Job& job, std::uint64_t post) noexcept
+BackgroundConvolutionPool::Step BackgroundConvolutionPool::runNextStep (Job& job, std::uint64_t post, bool finishing) noexcept
 {
     auto progress = job.progress.load (std::memory_order_acquire);
 
-    if (postOf (progress) != post || ! isPosted (progress) || stepsDoneOf (progress) >= job.steps)
+    if (postOf (progress) != post || ! isPosted (progress) || stepsDoneOf (progress) >= job.steps
+        || (isFinishing (progress) && ! finishing))
         return Step::noneLeft;
 
     // taking the step also takes what the thread that ran the one before wrote
@@ -138,14 +142,16 @@ BackgroundConvolutionPool::Step BackgroundConvolutionPool::runNextStep (Job& job
         return Step::runningElsewhere;
 
     job.runStep (static_cast<std::size_t> (stepsDoneOf (progress)));
-    job.progress.store (progress + oneStepDone, std::memory_order_release);
+
+    // (the finishing flag may have been raised meanwhile: it stays)
+    job.progress.fetch_add (oneStepDone - stepRunning, std::memory_order_release);
     return Step::ran;
 }
 
 bool BackgroundConvolutionPool::hasStepsLeft (const Job& job) noexcept
 {
     const auto progress = job.progress.load (std::memory_order_seq_cst);
-    return isPosted (progress) && stepsDoneOf (progress) < job.steps;
+    return isPosted (progress) && ! isFinishing (progress) && stepsDoneOf (progress) < job.steps;
 }
 
 std::size_t BackgroundConvolutionPool::help (Job& job, std::size_t maxSteps) noexcept
@@ -153,7 +159,7 @@ std::size_t BackgroundConvolutionPool::help (Job& job, std::size_t maxSteps) noe
     const auto post = postOf (job.progress.load (std::memory_order_relaxed));
     std::size_t ran = 0;
 
-    while (ran < maxSteps && runNextStep (job, post) == Step::ran)
+    while (ran < maxSteps && runNextStep (job, post, false) == Step::ran)
         ++ran;
 
     return ran;
@@ -177,15 +183,17 @@ BackgroundConvolutionPool::Finish BackgroundConvolutionPool::finish (Job& job) n
         return {};
 
     // Steps no worker has started, perhaps never would in time: running them here costs
-    // no more than they are, where waiting could cost a scheduler's whole time slice. Only
-    // a step a worker is in is waited for; the worker may then take the next one, or this
-    // thread may.
+    // no more than they are, where waiting could cost a scheduler's whole time slice. From
+    // here on no worker starts a step of it, so only a step a worker is in already is
+    // waited for (a worker that had just ended one would otherwise mostly win the race for
+    // the next, and this thread would wait through the rest of the job).
+    job.progress.fetch_or (finishingFlag, std::memory_order_acq_rel);
     std::size_t ranHere = 0;
     bool waited = false;
 
     for (;;)
     {
-        const auto step = runNextStep (job, postOf (post));
+        const auto step = runNextStep (job, postOf (post), true);
 
         if (step == Step::noneLeft)
             break;
@@ -295,7 +303,7 @@ BackgroundConvolutionPool::Job* BackgroundConvolutionPool::takeDueFirst (std::ui
         // the post read here.
         const auto progress = first->progress.load (std::memory_order_seq_cst);
 
-        if (isPosted (progress) && stepsDoneOf (progress) < first->steps)
+        if (isPosted (progress) && ! isFinishing (progress) && stepsDoneOf (progress) < first->steps)
         {
             // taken under the lock, so a removal that follows waits for this worker
             first->workersHolding.fetch_add (1, std::memory_order_relaxed);
@@ -328,7 +336,7 @@ void BackgroundConvolutionPool::work()
             // step after step, until none is left: the audio thread may take some of them
             for (int waits = 0;;)
             {
-                const auto step = runNextStep (*job, post);
+                const auto step = runNextStep (*job, post, false);
 
                 if (step == Step::noneLeft)
                     break;

@@ -104,7 +104,7 @@ public:
     void post (Job& job, double secondsUntilDue) noexcept;
 
     /** Audio thread: runs up to maxSteps of the job's steps that no worker has run, here
-        and now, and returns how many it ran. Returns at once when a worker is in a step. */
+        and now, and returns how many it ran. Stops at a step another thread holds. */
     std::size_t help (Job& job, std::size_t maxSteps) noexcept;
 
     /** Audio thread: the steps of the job's last post not yet done (0 once finished). */
@@ -121,7 +121,7 @@ private:
         noneLeft
     };
 
-    static Step runNextStep (Job& job, std::uint64_t post) noexcept;
+    static Step runNextStep (Job& job, std::uint64_t post, bool finishing) noexcept;
     static bool hasStepsLeft (const Job& job) noexcept;
 
     void work();

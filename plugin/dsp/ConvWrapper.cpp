@@ -87,7 +87,10 @@ void ConvWrapper::backgroundProcessingIsDueIn (std::size_t stage, std::size_t sa
     // this call and the ones until the job is due (the last of them finishes it) share
     // what is left
     const auto callsLeft = 1 + (samplesUntilDue + samplesThisCall - 1) / samplesThisCall;
-    const auto share = (left + callsLeft - 1) / callsLeft;
+    const auto share = left / callsLeft;
+
+    if (share == 0)
+        return;
 
     if (const auto ran = pool->help (jobs[stage], share); ran > 0)
     {

@@ -9,11 +9,11 @@
     pool of background workers.
 
     The audio thread never locks or sleeps for the workers: it posts each stage's job with
-    the time it is due. When the audio thread needs a result no worker has started (the
-    workers were kept off the processor, or the host renders faster than real time), it
-    computes it itself; only a job a worker is in the middle of is waited for, and that
-    wait is at most the rest of one job. Either way the output is the same to the last
-    bit. */
+    the time it is due. When no worker has got to a job by half its block (the workers
+    were kept off the processor, or the host renders faster than real time), the audio
+    thread does its steps in shares over the blocks left; when the result is due it runs
+    what is left itself, and only a step a worker is in the middle of is waited for. Either
+    way the output is the same to the last bit. */
 class ConvWrapper : public fftconvolver::TwoStageFFTConvolver
 {
 public:
@@ -45,11 +45,12 @@ public:
         the whole of their block to finish in. */
     static constexpr std::size_t largestJobWithoutWake = 1024;
 
-    /** In the second half of a stage's block the audio thread does a share of the steps
-        of its job that no worker has done yet in every call, the steps left spread evenly
-        over the calls left until the job is due: a job the workers did not get to (busy
-        cores, or a render faster than real time) costs a little in many blocks, not all
-        of it in one. */
+    /** Once no more than this is left of a stage's block, the audio thread does a share of
+        the steps of its job that no worker has done yet in every call: the steps left
+        divided by the calls left until the job is due, rounded down (the call at the due
+        runs the rest), so that workers keep every chance to do them: a job the workers did
+        not get to (busy cores, or a render faster than real time) costs a little in many
+        blocks, not all of it in one. */
     static constexpr std::size_t helpFromSamplesUntilDue (std::size_t stageBlockSize) { return stageBlockSize / 2; }
 
 protected:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -304,6 +305,57 @@ TEST (BackgroundConvolutionPool, WithoutWorkersTheAudioThreadDoesJobsInSharesBef
     occupier.released = true;
     pool->finish (occupier);
     pool->remove (occupier);
+}
+
+TEST (BackgroundConvolutionPool, OnceTheAudioThreadFinishesAJobNoWorkerStartsAnotherStepOfIt)
+{
+    // A worker that has just ended a step would mostly win the race for the next one, and
+    // the finishing thread would wait through the rest of the job step by step.
+    struct Steps : BackgroundConvolutionPool::Job
+    {
+        void runStep (std::size_t step) noexcept override
+        {
+            order[step] = next++;
+            byWorker[step] = std::this_thread::get_id() != finisher;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (1);
+
+            while (std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+        }
+
+        std::thread::id finisher = std::this_thread::get_id();
+        std::atomic<int> next { 0 };
+        std::array<int, 100> order {};
+        std::array<bool, 100> byWorker {};
+    };
+
+    auto pool = std::make_shared<BackgroundConvolutionPool> (1);
+    Steps job;
+    job.steps = job.order.size();
+    pool->add (job);
+    pool->post (job, 0.0);
+
+    while (job.next == 0)
+        std::this_thread::yield();
+
+    const auto finished = pool->finish (job);
+
+    // (the worker would have had to run all 100 ms of steps before this thread came)
+    EXPECT_GT (finished.stepsRunHere, 0u);
+    EXPECT_EQ (job.next, 100);
+
+    int lastByWorker = -1, firstHere = 100;
+
+    for (std::size_t step = 0; step < job.order.size(); ++step)
+    {
+        if (job.byWorker[step])
+            lastByWorker = std::max (lastByWorker, job.order[step]);
+        else
+            firstHere = std::min (firstHere, job.order[step]);
+    }
+
+    EXPECT_LT (lastByWorker, firstHere) << "a worker started a step after the finishing thread had run one";
+    pool->remove (job);
 }
 
 TEST (BackgroundConvolutionPool, DestroyingAConvolverWithJobsInFlightLeavesNothingRunning)
