@@ -16,10 +16,10 @@
 // that loop now and then takes several times longer, in CPU time as well.
 //
 // The in-process variant plays the processor linked into this program, so that it can
-// also report how late the background convolution was: jobs the audio thread found not
-// started and did itself ("late_done_here") and jobs it found a worker still busy with
-// ("late_waited"), both per thousand jobs, and the steps of jobs it did before they were
-// due ("steps_ahead", per thousand jobs). The small stages' jobs wake no worker, so most
+// also report how late the background convolution was: jobs the audio thread did steps of
+// itself, before they were due or at their due ("late_done_here"), and jobs it found a
+// worker in a step of ("late_waited"), both per thousand jobs, and the steps of jobs it did
+// before they were due ("steps_ahead", per thousand jobs). The small stages' jobs wake no worker, so most
 // of them count as done here whenever the workers sleep; that is their plan, not lateness.
 //
 // Seconds per run: DAZEDUV_BENCH_SECONDS (default 10). Bundle: DAZEDUV_BENCH_BUNDLE

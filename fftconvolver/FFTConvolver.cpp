@@ -2,6 +2,7 @@
 #include "SharedSpectra.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace fftconvolver
 {
@@ -161,6 +162,8 @@ void FFTConvolver::processBlockStep (std::size_t step, const Sample* input, Samp
         std::fill_n (output, blockSize, 0.0f);
         return;
     }
+
+    assert (inputFill == 0); // whole blocks only
 
     if (step == 0)
     {
