@@ -82,13 +82,6 @@ namespace
         return v;
     }
 
-    double percentile (std::vector<double> values, double fraction)
-    {
-        const auto index = static_cast<size_t> (fraction * static_cast<double> (values.size() - 1));
-        std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (index), values.end());
-        return values[index];
-    }
-
     template <typename Convolver>
     std::vector<double> callTimes (Convolver& convolver, std::size_t callSize, std::size_t periods)
     {

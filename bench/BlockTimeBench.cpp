@@ -156,16 +156,6 @@ namespace
         return times;
     }
 
-    double percentile (std::vector<double> values, double fraction)
-    {
-        if (values.empty())
-            return 0.0;
-
-        const auto index = static_cast<size_t> (fraction * static_cast<double> (values.size() - 1));
-        std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (index), values.end());
-        return values[index];
-    }
-
     void report (benchmark::State& state, const BlockTimes& times)
     {
         for (const auto& [name, values] : { std::pair { "cpu", &times.cpuFractions }, std::pair { "wall", &times.wallFractions } })
