@@ -3,15 +3,16 @@
 // hold it), so every step of every stage's job falls to the calling thread, and is done
 // in shares over the blocks before it is due ("sliced", the plug-in's way), or whole
 // when due (the convolver's own synchronous hooks: the same work as a whole job done on
-// the audio thread at its due). One channel of the reverb's convolver at 48 kHz, white
-// noise in, calls of a fixed size back to back.
+// the audio thread at its due). One channel of the reverb's convolver with its longest
+// tail (5 s), white noise in, calls of a fixed size back to back.
 //
 // Counters, each call's thread CPU time in microseconds: "max_us", "p999_us", "p99_us",
 // "p50_us"; and "max_frac", the worst as a fraction of the call's duration. CPU time,
 // not wall time: a preempted call's wait is the machine's, not the work's.
 //
-// Arguments: engine (0 sliced, 1 whole), call size in samples, response in seconds (5:
-// the longest generated tail; 12: long enough to take a stage of 65536 samples too).
+// Arguments: engine (0 sliced, 1 whole), call size in samples, sample rate in kHz (at 192
+// the tail is long enough to take a stage of 65536 samples too, whose transforms of
+// 131072 points are the largest steps there are).
 #include "BenchTiming.h"
 
 #include <BackgroundConvolutionPool.h>
@@ -30,8 +31,6 @@
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-
     /** Holds a pool's worker for as long as it lives. */
     class HeldWorker
     {
@@ -105,7 +104,8 @@ namespace
     {
         const auto sliced = state.range (0) == 0;
         const auto callSize = static_cast<std::size_t> (state.range (1));
-        const auto response = noise (static_cast<std::size_t> (static_cast<double> (state.range (2)) * sampleRate), 5, 6.0f);
+        const auto sampleRate = 1000.0 * static_cast<double> (state.range (2));
+        const auto response = noise (static_cast<std::size_t> (5.0 * sampleRate), 5, 6.0f);
         const auto partitioning = Convolver::partitioningFor (response.size());
 
         for (auto _ : state)
@@ -137,11 +137,11 @@ namespace
         }
 
         state.SetLabel (std::string (sliced ? "sliced" : "whole") + ", " + std::to_string (callSize) + " samples, "
-                        + std::to_string (state.range (2)) + " s response");
+                        + std::to_string (state.range (2)) + " kHz");
     }
 }
 
 BENCHMARK (BM_AudioThreadShare)
-    ->ArgsProduct ({ { 0, 1 }, { 64, 128, 512 }, { 5, 12 } })
+    ->ArgsProduct ({ { 0, 1 }, { 64, 128, 512 }, { 48, 192 } })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
