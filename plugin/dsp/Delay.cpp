@@ -35,6 +35,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
     maximumDelaySamples = { fourSeconds, fourSeconds };
     quietSamples = alwaysQuiet; // new lines hold silence
     silenceWrittenAsleep = 0;
+    sleptSamples = 0;
     startingUp = true;
 
     // the write path always runs two channels through the filter, even for a mono bus
@@ -99,6 +100,8 @@ void SyncedDelay::growLineIfNeeded (Line& line, int& maximumSamples, float timeM
 
     if (needed > maximumSamples)
     {
+        catchUpWithTheSleep();
+
         // the one allocation this block makes on the audio thread: a very slow tempo
         maximumSamples = static_cast<int> (needed);
         line.setMaximumDelayInSamples (maximumSamples);
@@ -137,6 +140,7 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
     if (numChannels == 0)
         return;
 
+    catchUpWithTheSleep();
     silenceWrittenAsleep = 0;
     auto* leftSamples = buffer.getWritePointer (0);
     auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
@@ -279,18 +283,33 @@ void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
     if (! hasRunSinceCleared())
         return;
 
-    // once a sleep has written the whole of both rings with silence, there is nothing
-    // left to write: the positions move on alone
+    const auto samples = static_cast<std::uint64_t> (juce::jmax (0, numSamples));
+    sleptSamples = juce::jmin (alwaysQuiet, sleptSamples + samples);
+    quietSamples = juce::jmin (alwaysQuiet, quietSamples + samples);
+}
+
+void SyncedDelay::catchUpWithTheSleep() noexcept
+{
+    if (sleptSamples == 0)
+        return;
+
+    // Silence written in one go lands where it would have block by block (a ring's worth
+    // at most: the rest would write zeros over zeros); once a sleep has written the whole
+    // of both rings, the positions move on alone. The positions wrap round the ring, so
+    // the move is taken modulo its size.
     const auto ringSamples = static_cast<std::uint64_t> (juce::jmax (delayLeft.getMaximumDelayInSamples(), delayRight.getMaximumDelayInSamples())) + 1;
 
     for (auto* line : { &delayLeft, &delayRight })
     {
+        const auto ring = static_cast<std::uint64_t> (line->getMaximumDelayInSamples()) + 1;
+        const auto move = static_cast<int> (sleptSamples % ring + (sleptSamples >= ring ? ring : 0));
+
         if (silenceWrittenAsleep >= ringSamples)
-            line->advanceOverZeros (0, numSamples);
+            line->advanceOverZeros (0, move);
         else
-            line->advanceBySilence (0, numSamples);
+            line->advanceBySilence (0, move);
     }
 
-    silenceWrittenAsleep = juce::jmin (alwaysQuiet, silenceWrittenAsleep + static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
-    quietSamples = juce::jmin (alwaysQuiet, quietSamples + static_cast<std::uint64_t> (juce::jmax (0, numSamples)));
+    silenceWrittenAsleep = juce::jmin (alwaysQuiet, silenceWrittenAsleep + sleptSamples);
+    sleptSamples = 0;
 }
