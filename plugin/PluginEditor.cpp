@@ -58,11 +58,10 @@ void ZavidaAudioProcessorEditor::updateSizingConstraints()
     maxScale = defaultScale * 1.5f;
 
     const auto& state = processor.getParameterManager().getState();
-    auto scale = state.hasProperty (scaleProperty()) ? static_cast<float> (static_cast<double> (state[scaleProperty()]))
-                                                     : defaultScale;
+    // a stored value that is no number a size could be reads as the default
+    auto scale = zavida::StoredNumber::asFloat (state.getProperty (scaleProperty(), defaultScale), defaultScale);
 
-    // a stored value that is no number at all reads as the default
-    if (! std::isfinite (scale) || scale <= 0.0f)
+    if (scale <= 0.0f)
         scale = defaultScale;
 
     scale = juce::jlimit (minScale, maxScale, scale);

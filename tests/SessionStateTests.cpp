@@ -209,6 +209,47 @@ TEST (SessionState, SaveAndRestoreReproduceValuesLfoDataAndPreset)
     EXPECT_EQ (stateOf (second), saved);
 }
 
+TEST (SessionState, StoredNumbersThatAreNoSettingReadAsTheirDefaults)
+{
+    // what a damaged or foreign state may hold where an LFO record keeps its numbers
+    const juce::var unusable[] { 5.13924e151, -1.0e300, std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), "1e400" };
+
+    for (const auto& value : unusable)
+    {
+        SCOPED_TRACE (value.toString());
+        ZavidaAudioProcessor processor;
+        auto [metadata, state] = treesOf (stateOf (processor));
+        auto record = lfoChild ("control_drive", 3, 0.5);
+
+        for (const auto* name : { "lfo_data_index", "lfo_data_depth", "lfo_data_min", "lfo_data_max", "lfo_data_curve" })
+            record.setProperty (name, value, nullptr);
+
+        state.getChildWithName ("lfo_data_tree").removeAllChildren (nullptr);
+        state.getChildWithName ("lfo_data_tree").appendChild (record, nullptr);
+        restore (processor, blobOf (metadata, state));
+
+        const auto* lfo = processor.getParameterManager().getLfoData ("control_drive");
+        EXPECT_EQ (lfo->index.load(), -1);
+        EXPECT_EQ (lfo->depth.load(), 0.0f);
+        EXPECT_EQ (lfo->min.load(), 0.0f);
+        EXPECT_EQ (lfo->max.load(), 1.0f);
+        EXPECT_EQ (lfo->curve.load(), 0.0f);
+    }
+
+    // a whole number beyond what an index can be, and a number kept as text
+    for (const auto& [stored, expected] : { std::pair { juce::var (3.0e9), -1 }, std::pair { juce::var ("2"), 2 } })
+    {
+        ZavidaAudioProcessor processor;
+        auto [metadata, state] = treesOf (stateOf (processor));
+        state.getChildWithName ("lfo_data_tree").removeAllChildren (nullptr);
+        state.getChildWithName ("lfo_data_tree").appendChild (lfoChild ("control_drive", 3, 0.5).setProperty ("lfo_data_index", stored, nullptr),
+                                                              nullptr);
+        restore (processor, blobOf (metadata, state));
+        EXPECT_EQ (processor.getParameterManager().getLfoData ("control_drive")->index.load(), expected) << stored.toString();
+    }
+}
+
 TEST (SessionState, ListenersHearOfThePresetBeforeAnyValueChanges)
 {
     ZavidaAudioProcessor source;

@@ -33,6 +33,7 @@
 #include "realtime/Realtime.h"
 #include "realtime/SharedWhileHeld.h"
 #include "parameters/LfoData.h"
+#include "parameters/StoredNumber.h"
 #include "parameters/ParamData.h"
 #include "parameters/UpdateFifo.h"
 #include "parameters/ChangeCourier.h"

@@ -466,8 +466,8 @@ namespace zavida
             if (found == paramDatas.end())
                 break;
 
-            const auto value = child.getProperty (hiddenParamValue, found->second.defaultValue);
-            setValue (name, static_cast<float> (value));
+            const auto fallback = found->second.defaultValue;
+            setValue (name, StoredNumber::asFloat (child.getProperty (hiddenParamValue, fallback), fallback));
         }
     }
 
@@ -541,14 +541,14 @@ namespace zavida
             auto& data = found->second;
             const auto oldIndex = data.index.load();
 
-            data.index = static_cast<int> (child.getProperty (lfoIndex, -1));
-            data.depth = static_cast<float> (child.getProperty (lfoDepth, 0.0));
+            data.index = StoredNumber::asInt (child.getProperty (lfoIndex, -1), -1);
+            data.depth = StoredNumber::asFloat (child.getProperty (lfoDepth, 0.0), 0.0f);
             // a stored record without the flag predates it and did not scale by depth
             data.useDepth = static_cast<bool> (child.getProperty (lfoUseDepth, false));
             data.inverted = static_cast<bool> (child.getProperty (lfoInverted, false));
-            data.min = static_cast<float> (child.getProperty (lfoMin, 0.0));
-            data.max = static_cast<float> (child.getProperty (lfoMax, 1.0));
-            data.curve = static_cast<float> (child.getProperty (lfoCurve, 0.0));
+            data.min = StoredNumber::asFloat (child.getProperty (lfoMin, 0.0), 0.0f);
+            data.max = StoredNumber::asFloat (child.getProperty (lfoMax, 1.0), 1.0f);
+            data.curve = StoredNumber::asFloat (child.getProperty (lfoCurve, 0.0), 0.0f);
 
             const auto listenerEntry = parameterListeners.find (id);
 
