@@ -36,6 +36,7 @@ void SyncedDelay::initialize (const juce::dsp::ProcessSpec& spec)
     quietSamples = alwaysQuiet; // new lines hold silence
     silenceWrittenAsleep = 0;
     sleptSamples = 0;
+    ringsHoldOnlySilence = false;
     startingUp = true;
 
     // the write path always runs two channels through the filter, even for a mono bus
@@ -101,6 +102,7 @@ void SyncedDelay::growLineIfNeeded (Line& line, int& maximumSamples, float timeM
     if (needed > maximumSamples)
     {
         catchUpWithTheSleep();
+        ringsHoldOnlySilence = false; // a longer ring: its silence is written afresh
 
         // the one allocation this block makes on the audio thread: a very slow tempo
         maximumSamples = static_cast<int> (needed);
@@ -142,6 +144,7 @@ void SyncedDelay::processBuffer (juce::AudioBuffer<float>& buffer)
 
     catchUpWithTheSleep();
     silenceWrittenAsleep = 0;
+    ringsHoldOnlySilence = false;
     auto* leftSamples = buffer.getWritePointer (0);
     auto* rightSamples = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
     const auto samplesPerMs = static_cast<float> (0.001 * sampleRate);
@@ -284,8 +287,24 @@ void SyncedDelay::advanceWhileAsleep (int numSamples) noexcept
         return;
 
     const auto samples = static_cast<std::uint64_t> (juce::jmax (0, numSamples));
-    sleptSamples = juce::jmin (alwaysQuiet, sleptSamples + samples);
     quietSamples = juce::jmin (alwaysQuiet, quietSamples + samples);
+
+    if (ringsHoldOnlySilence)
+    {
+        // only the positions move on now: that waits until the lines are next used
+        sleptSamples = juce::jmin (alwaysQuiet, sleptSamples + samples);
+        return;
+    }
+
+    // The first ring's worth of a sleep writes its silence as it goes, a block's worth at
+    // a time (all at once, on waking, it would be seconds of samples in one block).
+    const auto ringSamples = static_cast<std::uint64_t> (juce::jmax (delayLeft.getMaximumDelayInSamples(), delayRight.getMaximumDelayInSamples())) + 1;
+
+    for (auto* line : { &delayLeft, &delayRight })
+        line->advanceBySilence (0, numSamples);
+
+    silenceWrittenAsleep = juce::jmin (alwaysQuiet, silenceWrittenAsleep + samples);
+    ringsHoldOnlySilence = silenceWrittenAsleep >= ringSamples;
 }
 
 void SyncedDelay::catchUpWithTheSleep() noexcept
@@ -293,23 +312,10 @@ void SyncedDelay::catchUpWithTheSleep() noexcept
     if (sleptSamples == 0)
         return;
 
-    // Silence written in one go lands where it would have block by block (a ring's worth
-    // at most: the rest would write zeros over zeros); once a sleep has written the whole
-    // of both rings, the positions move on alone. The positions wrap round the ring, so
-    // the move is taken modulo its size.
-    const auto ringSamples = static_cast<std::uint64_t> (juce::jmax (delayLeft.getMaximumDelayInSamples(), delayRight.getMaximumDelayInSamples())) + 1;
-
+    // the rings hold nothing but zeros: one move over the whole sleep lands where the
+    // moves block by block would have (the positions wrap round the ring)
     for (auto* line : { &delayLeft, &delayRight })
-    {
-        const auto ring = static_cast<std::uint64_t> (line->getMaximumDelayInSamples()) + 1;
-        const auto move = static_cast<int> (sleptSamples % ring + (sleptSamples >= ring ? ring : 0));
+        line->advanceOverZeros (0, static_cast<int> (sleptSamples % (static_cast<std::uint64_t> (line->getMaximumDelayInSamples()) + 1)));
 
-        if (silenceWrittenAsleep >= ringSamples)
-            line->advanceOverZeros (0, move);
-        else
-            line->advanceBySilence (0, move);
-    }
-
-    silenceWrittenAsleep = juce::jmin (alwaysQuiet, silenceWrittenAsleep + sleptSamples);
     sleptSamples = 0;
 }

@@ -77,10 +77,10 @@ public:
     bool isAtRest() const noexcept;
 
     /** Pushes the silence of a skipped block through both lines, when the block ran in the
-        last block processed. The lines themselves are moved when they are next used: an
-        asleep block only counts (a sleeping instance's block then touches none of the
-        lines' memory), and one move over the whole sleep leaves them exactly as a move per
-        block would. */
+        last block processed. Once a sleep has written silence over both whole rings, the
+        positions are moved when the lines are next used: an asleep block then only counts
+        (touching none of the lines' memory), and one move over the rest of the sleep leaves
+        them exactly as a move per block would. */
     void advanceWhileAsleep (int numSamples) noexcept;
 
     /** When the lines hold nothing that could be heard (nothing above quietLevel as far
@@ -135,6 +135,7 @@ private:
     static constexpr std::uint64_t alwaysQuiet = std::uint64_t { 1 } << 48;
     std::uint64_t silenceWrittenAsleep = 0; // since the lines last ran
     std::uint64_t quietSamples = alwaysQuiet; // since the lines last took in or gave out more than quietLevel
-    std::uint64_t sleptSamples = 0; // silence the lines have yet to be moved on by
+    std::uint64_t sleptSamples = 0; // silence the lines' positions have yet to be moved on by
+    bool ringsHoldOnlySilence = false; // a sleep has written silence over both whole rings
     bool startingUp = true; // the times glide in from nothing and the write path fades in, as in a new stream
 };
