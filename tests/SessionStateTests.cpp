@@ -248,6 +248,20 @@ TEST (SessionState, StoredNumbersThatAreNoSettingReadAsTheirDefaults)
         restore (processor, blobOf (metadata, state));
         EXPECT_EQ (processor.getParameterManager().getLfoData ("control_drive")->index.load(), expected) << stored.toString();
     }
+
+    // a parameter's value no float can hold: the state is not put in place at all
+    {
+        ZavidaAudioProcessor processor;
+        auto& parameters = processor.getParameterManager();
+        parameters.setValue ("control_drive", 10.0f);
+        parameters.setValue ("control_mix", 30.0f);
+        auto [metadata, state] = treesOf (stateOf (processor));
+        state.getChildWithProperty ("id", "control_drive").setProperty ("value", 1.0e300, nullptr);
+        state.getChildWithProperty ("id", "control_mix").setProperty ("value", 60.0, nullptr);
+        restore (processor, blobOf (metadata, state));
+        EXPECT_FLOAT_EQ (parameters.getValue ("control_drive"), 10.0f);
+        EXPECT_FLOAT_EQ (parameters.getValue ("control_mix"), 30.0f);
+    }
 }
 
 TEST (SessionState, ListenersHearOfThePresetBeforeAnyValueChanges)

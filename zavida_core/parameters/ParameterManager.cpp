@@ -576,14 +576,15 @@ namespace zavida
         size_t bytesRead = 0;
         auto tree = CompleteTreeReader::read (data, size, bytesRead);
 
-        const auto finiteIfPresent = [] (const juce::ValueTree& child, const juce::Identifier& property)
+        // (a value no float can hold would be converted, by the framework too, with undefined results)
+        const auto usableIfPresent = [] (const juce::ValueTree& child, const juce::Identifier& property)
         {
-            return ! child.hasProperty (property) || std::isfinite (static_cast<double> (child[property]));
+            return ! child.hasProperty (property) || StoredNumber::fitsFloat (child[property]);
         };
 
         // the framework finds a parameter's child by its id alone, whatever the child's type
         for (const auto& child : tree)
-            if (! finiteIfPresent (child, hostParamValue) || ! finiteIfPresent (child, hiddenParamValue))
+            if (! usableIfPresent (child, hostParamValue) || ! usableIfPresent (child, hiddenParamValue))
                 return {};
 
         return tree;

@@ -20,14 +20,15 @@ namespace zavida
             return static_cast<int> (value);
         }
 
-        static float asFloat (const juce::var& stored, float fallback) noexcept
+        static bool fitsFloat (const juce::var& stored) noexcept
         {
             const auto value = static_cast<double> (stored);
+            return std::isfinite (value) && std::abs (value) <= static_cast<double> (std::numeric_limits<float>::max());
+        }
 
-            if (! std::isfinite (value) || std::abs (value) > static_cast<double> (std::numeric_limits<float>::max()))
-                return fallback;
-
-            return static_cast<float> (value);
+        static float asFloat (const juce::var& stored, float fallback) noexcept
+        {
+            return fitsFloat (stored) ? static_cast<float> (static_cast<double> (stored)) : fallback;
         }
     };
 }
