@@ -13,6 +13,7 @@
 // Arguments: engine (0 sliced, 1 whole), call size in samples, sample rate in kHz (at 192
 // the tail is long enough to take a stage of 65536 samples too, whose transforms of
 // 131072 points are the largest steps there are).
+#include "../tests/convolution/DecayingNoise.h"
 #include "BenchTiming.h"
 
 #include <BackgroundConvolutionPool.h>
@@ -23,9 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -69,22 +68,10 @@ namespace
         Holding job;
     };
 
-    std::vector<float> noise (std::size_t length, unsigned seed, float decay)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-        std::vector<float> v (length);
-
-        for (std::size_t i = 0; i < length; ++i)
-            v[i] = uniform (random) * std::exp (-decay * static_cast<float> (i) / static_cast<float> (length));
-
-        return v;
-    }
-
     template <typename Convolver>
     std::vector<double> callTimes (Convolver& convolver, std::size_t callSize, std::size_t periods)
     {
-        const auto input = noise (callSize, 3, 0.0f);
+        const auto input = decayingNoise (callSize, 3, 0.0f);
         std::vector<float> output (callSize);
         const auto calls = periods * convolver.getPeriod() / callSize;
         std::vector<double> times;
@@ -105,7 +92,7 @@ namespace
         const auto sliced = state.range (0) == 0;
         const auto callSize = static_cast<std::size_t> (state.range (1));
         const auto sampleRate = 1000.0 * static_cast<double> (state.range (2));
-        const auto response = noise (static_cast<std::size_t> (5.0 * sampleRate), 5, 6.0f);
+        const auto response = decayingNoise (static_cast<std::size_t> (5.0 * sampleRate), 5, 6.0f);
         const auto partitioning = Convolver::partitioningFor (response.size());
 
         for (auto _ : state)
