@@ -46,12 +46,22 @@ summary() {  # a timed file's wall seconds and processor minutes
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+: > "$work/results"
 tests_pid="" tests_name=""
 
 # waits for the tree whose tests are running, prints their output and the tree's times
 finish_tests() {
   [ -n "$tests_pid" ] || return 0
-  wait "$tests_pid" || status=1
+  if wait "$tests_pid"; then
+    echo "run-tests: $tests_name tree passed" >> "$work/results"
+  else
+    status=1
+    # (ctest lists the failed tests last; a tree that failed without that list, say so)
+    { echo "run-tests: $tests_name tree FAILED"
+      sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$work/$tests_name.log" \
+        | grep -E '^[[:space:]]+[0-9]+ - ' || echo "  (no failed test listed: see its output above)"
+    } >> "$work/results"
+  fi
   cat "$work/$tests_name.log"
   read -r built build_cpu < <(summary "$work/$tests_name.build")
   read -r tested test_cpu < <(summary "$work/$tests_name.test")
@@ -74,7 +84,7 @@ run_tree() {
   # (in a subshell of its own: the tests running beside it are not its children)
   if ! ( timed "$work/$name.build" configure_and_build "$name" "$@" ); then
     status=1
-    echo "run-tests: $name tree did not configure or build" >&2
+    echo "run-tests: $name tree did not configure or build" | tee -a "$work/results" >&2
     return
   fi
   dir="$(cat "$work/$name.dir")"
@@ -108,5 +118,7 @@ finish_tests
 times > "$work/times"
 all_cpu=$(awk '{ for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] } }
                END { printf "%d", total / 60 }' "$work/times")
+# (the outcome of every tree once more at the end, where a log's tail shows it)
+cat "$work/results"
 echo "run-tests: all trees in $(minutes $((SECONDS - started))), $all_cpu processor minutes"
 exit $status
