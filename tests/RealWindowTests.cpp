@@ -3,6 +3,8 @@
 // a knob and clicks a switch. The host then reports the values and a picture.
 #include "TestPaths.h"
 
+#include <EditorWindow.h>
+#include <ScreenAccess.h>
 #include <Stylesheet.h>
 
 #include <gtest/gtest.h>
@@ -116,5 +118,34 @@ TEST (RealWindow, DraggingAKnobAndClickingASwitchReachTheHost)
     EXPECT_LE (closestTo (image, { 130, 120, 76, 26 }, Stylesheet::Colours::ControlMain), 8);
     EXPECT_LE (closestTo (image, { 620, 120, 76, 26 }, Stylesheet::Colours::FlavourMain), 8);
     EXPECT_GT (closestTo (image, { 376, 120, 76, 26 }, Stylesheet::Colours::ThickenMain), 40);
+}
+TEST (RealWindow, TheHostsMessageLoopTakesDisplayEventsThatAWaitForAReplyHasReadAlready)
+{
+    // Another program resizes a window of ours, and before the loop runs a call that waits
+    // for the display's reply reads that event off the socket into the display library's
+    // queue: the loop must still take it (it left an embedded editor's frame at 1 x 1).
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display; scripts/run-tests.sh runs one";
+
+    dazeduv::host::prepareTheDisplay();
+    juce::Component window;
+    window.setOpaque (true);
+    window.setSize (200, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    dazeduv::host::runMessagesFor (200);
+    ASSERT_NE (window.getPeer(), nullptr);
+
+    const auto id = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle())));
+    ASSERT_TRUE (xdotool ("windowsize " + id + " 300 150"));
+    juce::Thread::sleep (100); // (no messages meanwhile: the event waits on the socket)
+    juce::Desktop::getMousePosition(); // a call that waits for the display's reply
+
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (window.getWidth() != 300 && juce::Time::getMillisecondCounter() < end)
+        dazeduv::host::runMessagesFor (10);
+
+    EXPECT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (300, 150));
 }
 } // namespace real_window_tests

@@ -3,6 +3,7 @@
 #include "../TestDeclarations.h"
 #include "../BareProcessor.h"
 
+#include <EditorWindow.h>
 #include <LookAndFeel.h>
 #include <Stylesheet.h>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ namespace guitest
 
     inline void pumpMessages (int milliseconds = 20)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        dazeduv::host::runMessagesFor (milliseconds);
     }
 
     /** Runs the message loop until the condition holds, for at most the given time: a

@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 
+#include "DisplayEvents.h"
 #include "HostError.h"
 #include "ScreenAccess.h"
 
@@ -124,6 +125,18 @@ namespace dazeduv::host
 
     void runMessagesFor (int milliseconds)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        // in short slices, with the display's events read already dispatched between them
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, milliseconds));
+
+        for (;;)
+        {
+            dispatchDisplayEventsReadAlready();
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (now >= end)
+                return;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (static_cast<int> (juce::jmin<juce::uint32> (end - now, 10)));
+        }
     }
 }

@@ -42,6 +42,7 @@ namespace dazeduv::host
         JUCE_DECLARE_NON_COPYABLE (EditorWindow)
     };
 
-    /** Runs the message loop for about the given time. */
+    /** Runs the message loop for about the given time, the display's events included
+        (see dispatchDisplayEventsReadAlready). */
     void runMessagesFor (int milliseconds);
 }
