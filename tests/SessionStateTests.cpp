@@ -217,7 +217,8 @@ TEST (SessionState, StoredNumbersThatAreNoSettingReadAsTheirDefaults)
 
     for (const auto& value : unusable)
     {
-        SCOPED_TRACE (value.toString());
+        // (not through the framework's text of a number, which is undefined for NaN)
+        SCOPED_TRACE (value.isString() ? value.toString().toStdString() : std::to_string (static_cast<double> (value)));
         ZavidaAudioProcessor processor;
         auto [metadata, state] = treesOf (stateOf (processor));
         auto record = lfoChild ("control_drive", 3, 0.5);
