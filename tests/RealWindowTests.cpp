@@ -131,7 +131,7 @@ TEST (RealWindow, TheHostsMessageLoopTakesDisplayEventsThatAWaitForAReplyHasRead
     juce::Component window;
     window.setOpaque (true);
     window.setSize (200, 100);
-    window.addToDesktop (0);
+    window.addToDesktop (juce::ComponentPeer::windowIsResizable); // (a window manager would hold a fixed size)
     window.setVisible (true);
     dazeduv::host::runMessagesFor (200);
     ASSERT_NE (window.getPeer(), nullptr);
@@ -141,9 +141,9 @@ TEST (RealWindow, TheHostsMessageLoopTakesDisplayEventsThatAWaitForAReplyHasRead
     juce::Thread::sleep (100); // (no messages meanwhile: the event waits on the socket)
     juce::Desktop::getMousePosition(); // a call that waits for the display's reply
 
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    const auto start = juce::Time::getMillisecondCounter();
 
-    while (window.getWidth() != 300 && juce::Time::getMillisecondCounter() < end)
+    while (window.getWidth() != 300 && juce::Time::getMillisecondCounter() - start < 10000)
         dazeduv::host::runMessagesFor (10);
 
     EXPECT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (300, 150));

@@ -78,9 +78,10 @@ namespace guitest
     template <typename Condition>
     bool pumpUntil (Condition condition, int timeoutMilliseconds = 30000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+        // (the difference of two readings of the millisecond counter, which wraps)
+        const auto start = juce::Time::getMillisecondCounter();
 
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        while (! condition() && juce::Time::getMillisecondCounter() - start < static_cast<juce::uint32> (timeoutMilliseconds))
             pumpMessages (10);
 
         return condition();

@@ -126,17 +126,19 @@ namespace dazeduv::host
     void runMessagesFor (int milliseconds)
     {
         // in short slices, with the display's events read already dispatched between them
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, milliseconds));
+        // (time as the difference of two readings of the millisecond counter, which wraps)
+        const auto wanted = static_cast<juce::uint32> (juce::jmax (0, milliseconds));
+        const auto start = juce::Time::getMillisecondCounter();
 
         for (;;)
         {
             dispatchDisplayEventsReadAlready();
-            const auto now = juce::Time::getMillisecondCounter();
+            const auto elapsed = juce::Time::getMillisecondCounter() - start;
 
-            if (now >= end)
+            if (elapsed >= wanted)
                 return;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (static_cast<int> (juce::jmin<juce::uint32> (end - now, 10)));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (static_cast<int> (juce::jmin<juce::uint32> (wanted - elapsed, 10)));
         }
     }
 }
