@@ -2,8 +2,8 @@
 // editor on the display, and a separate program (xdotool) moves the pointer, drags
 // a knob and clicks a switch. The host then reports the values and a picture.
 #include "TestPaths.h"
+#include "gui/GuiTestSupport.h"
 
-#include <EditorWindow.h>
 #include <ScreenAccess.h>
 #include <Stylesheet.h>
 
@@ -119,6 +119,7 @@ TEST (RealWindow, DraggingAKnobAndClickingASwitchReachTheHost)
     EXPECT_LE (closestTo (image, { 620, 120, 76, 26 }, Stylesheet::Colours::FlavourMain), 8);
     EXPECT_GT (closestTo (image, { 376, 120, 76, 26 }, Stylesheet::Colours::ThickenMain), 40);
 }
+
 TEST (RealWindow, TheHostsMessageLoopTakesDisplayEventsThatAWaitForAReplyHasReadAlready)
 {
     // Another program resizes a window of ours, and before the loop runs a call that waits
@@ -141,11 +142,7 @@ TEST (RealWindow, TheHostsMessageLoopTakesDisplayEventsThatAWaitForAReplyHasRead
     juce::Thread::sleep (100); // (no messages meanwhile: the event waits on the socket)
     juce::Desktop::getMousePosition(); // a call that waits for the display's reply
 
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (window.getWidth() != 300 && juce::Time::getMillisecondCounter() - start < 10000)
-        dazeduv::host::runMessagesFor (10);
-
+    guitest::pumpUntil ([&] { return window.getWidth() == 300; }, 10000);
     EXPECT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (300, 150));
 }
 } // namespace real_window_tests
