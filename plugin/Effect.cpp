@@ -18,6 +18,7 @@ namespace zavida
 
     void Effect::initialize (const juce::dsp::ProcessSpec& spec)
     {
+        catchUpConvolversWithSleep();
         inputGain.prepare (spec);
         outputGain.prepare (spec);
         controlModule.prepare (spec);
@@ -189,6 +190,7 @@ namespace zavida
 
         if (song->jumped)
         {
+            catchUpConvolversWithSleep();
             flavourModule.delay.restartOverSilence();
             thickenModule.spreader.restartOverSilence();
             thickenModule.smear.convolver.lineUpWithNewStream();
@@ -228,6 +230,8 @@ namespace zavida
 
     void Effect::clearRunFlags() noexcept
     {
+        catchUpConvolversWithSleep();
+
         for (MixableEffectBase* block : { static_cast<MixableEffectBase*> (&controlModule.chopCompressor),
                                           static_cast<MixableEffectBase*> (&controlModule.chopLimiter),
                                           static_cast<MixableEffectBase*> (&thickenModule.smear),
@@ -247,8 +251,17 @@ namespace zavida
     {
         flavourModule.vibrato.advanceWhileAsleep (numSamples);
         flavourModule.delay.advanceWhileAsleep (numSamples);
-        flavourModule.reverb.advanceWhileAsleep (numSamples);
-        thickenModule.smear.advanceWhileAsleep (numSamples);
+        convolverSleepToCatchUp += static_cast<std::uint64_t> (juce::jmax (0, numSamples));
+    }
+
+    void Effect::catchUpConvolversWithSleep() noexcept
+    {
+        if (convolverSleepToCatchUp == 0)
+            return;
+
+        flavourModule.reverb.advanceWhileAsleep (convolverSleepToCatchUp);
+        thickenModule.smear.advanceWhileAsleep (convolverSleepToCatchUp);
+        convolverSleepToCatchUp = 0;
     }
 
     void Effect::silenceMeters() noexcept
@@ -272,6 +285,8 @@ namespace zavida
 
     void Effect::settleParts() noexcept
     {
+        catchUpConvolversWithSleep();
+
         for (MixableEffectBase* block : { static_cast<MixableEffectBase*> (&inputGain),
                                           static_cast<MixableEffectBase*> (&outputGain),
                                           static_cast<MixableEffectBase*> (&controlModule),

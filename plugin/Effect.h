@@ -70,10 +70,14 @@ namespace zavida
         /** The chain is about to run: what arrived is its convolvers' business from here. */
         void clearArrivals() noexcept { responseArrived.store (false, std::memory_order_relaxed); }
 
+        /** The chain is about to run: every block's run flag is cleared (the convolvers first
+            catch up with the sleep, while their flags still say whether they ran before it). */
         void clearRunFlags() noexcept;
 
-        /** What runs on by itself while the chain sleeps moves on: the vibrato's sweep, the
-            delay lines, and the convolvers' partitions, which stay lined up with the stream. */
+        /** What runs on by itself while the chain sleeps moves on: the vibrato's sweep and the
+            delay lines block by block; the convolvers' partitions, which stay lined up with
+            the stream, are moved on over the whole sleep before anything next looks at them,
+            so that an asleep block does not touch them. */
         void advanceWhileAsleep (int numSamples) noexcept;
 
         /** Meters read silence. */
@@ -105,10 +109,12 @@ namespace zavida
         void applyModuleSwitches();
         void applyQuality (int quality) noexcept;
         void followQualityRequest() noexcept;
+        void catchUpConvolversWithSleep() noexcept;
 
         std::atomic<int> requestedQuality { DazeduvDistortion::normal };
         int activeQuality = DazeduvDistortion::normal;
         std::atomic<bool> responseArrived { false }; // rung by both convolvers, beside the quality it is read with
+        std::uint64_t convolverSleepToCatchUp = 0; // beside what an asleep block reads
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qualitySwitchGain { 1.0f };
         int silentSamplesLeft = 0;
 

@@ -220,14 +220,14 @@ void Convolver::settleParts() noexcept
     setIsPowered (true);
 }
 
-void Convolver::advanceWhileAsleep (int numSamples) noexcept
+void Convolver::advanceWhileAsleep (std::uint64_t numSamples) noexcept
 {
-    if (! hasRunSinceCleared() || numSamples <= 0)
+    if (! hasRunSinceCleared() || numSamples == 0)
         return;
 
-    streamPosition += static_cast<std::uint64_t> (numSamples);
-    skippedWhileAsleep += static_cast<std::uint64_t> (numSamples);
-    silentSamples = juce::jmin (silentSamples + static_cast<std::uint64_t> (numSamples), std::uint64_t { 1 } << 48);
+    streamPosition += numSamples;
+    skippedWhileAsleep += numSamples;
+    silentSamples = juce::jmin (silentSamples + juce::jmin (numSamples, std::uint64_t { 1 } << 48), std::uint64_t { 1 } << 48);
 }
 
 void Convolver::lineUpWithNewStream() noexcept

@@ -41,8 +41,9 @@ public:
 
     /** Moves the convolvers on by numSamples of the silence they would have heard, when
         the block ran in the last block processed, so that their partitions stay lined up
-        with the stream as if the chain had not slept (the same rounding as computing). */
-    void advanceWhileAsleep (int numSamples) noexcept;
+        with the stream as if the chain had not slept (the same rounding as computing). A
+        whole sleep at once lands where its blocks one by one would. */
+    void advanceWhileAsleep (std::uint64_t numSamples) noexcept;
 
     /** When the block has heard nothing but exact silence for as long as its response and
         partitions reach, every buffer of its convolvers holds zeros: their partitions are

@@ -16,7 +16,7 @@ public:
     /** The convolver at rest and the envelope fallen to nothing (or not run since its run
         flag was cleared). */
     bool isAtRest() const noexcept;
-    void advanceWhileAsleep (int numSamples) noexcept { convolver.advanceWhileAsleep (numSamples); }
+    void advanceWhileAsleep (std::uint64_t numSamples) noexcept { convolver.advanceWhileAsleep (numSamples); }
 
     juce::AudioBuffer<float> noiseResponse;
     Convolver convolver;
