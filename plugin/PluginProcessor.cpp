@@ -188,7 +188,9 @@ namespace zavida
         for (auto channel = numInputs; channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, 0, numSamples);
 
-        if (getMainBusNumInputChannels() == 1 && getMainBusNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
+        // one bus each way, so the totals the processor keeps are the main buses' counts
+        // (asking a bus object would touch memory an asleep block otherwise leaves alone)
+        if (numInputs == 1 && getTotalNumOutputChannels() == 2 && buffer.getNumChannels() >= 2)
             buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
         // Without a preparation there is no chain to run: the input passes unchanged.
