@@ -1,4 +1,4 @@
-# Three mends to JUCE 7.0.5's VST3 wrapper, made in a copy of it (below).
+# Mends to JUCE 7.0.5's VST3 wrapper, made in a copy of it (below).
 #
 # JUCE 7.0.5's VST3 wrapper reads the size of its private data from the trailer it
 # appends to the plug-in's state and subtracts it from the state's length without
@@ -149,6 +149,39 @@ dazeduv_patch_wrapper(
 " #include \"juce_events/native/juce_linux_EventLoopInternal.h\""
 " // the run loop's internal header comes with the mended message thread"
     "its include of the run loop's internal header")
+
+# The wrapper tells its controller in every block whether the host plays: a locked write
+# to another object's memory in every block, also an asleep one's, where the flag hardly
+# ever changes. Written only when it changes.
+dazeduv_patch_wrapper(
+"                juceVST3EditController->vst3IsPlaying = (processContext.state & Vst::ProcessContext::kPlaying) != 0;"
+"                updateControllerIsPlaying ((processContext.state & Vst::ProcessContext::kPlaying) != 0);"
+    "the playing flag set from the host's process context")
+dazeduv_patch_wrapper(
+"            zerostruct (processContext);
+
+            if (juceVST3EditController != nullptr)
+                juceVST3EditController->vst3IsPlaying = false;"
+"            zerostruct (processContext);
+
+            if (juceVST3EditController != nullptr)
+                updateControllerIsPlaying (false);"
+    "the playing flag cleared without a process context")
+dazeduv_patch_wrapper(
+"    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {"
+"    // Added in this copy: the controller's playing flag is written only when it changes.
+    void updateControllerIsPlaying (bool isPlaying) noexcept
+    {
+        auto& flag = juceVST3EditController->vst3IsPlaying;
+
+        if (flag.load (std::memory_order_relaxed) != isPlaying)
+            flag = isPlaying;
+    }
+
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {"
+    "the audio processor's process call")
 
 # Written only when it changes, so reconfiguring does not rebuild the wrapper.
 file(CONFIGURE OUTPUT "${dazeduv_wrapper_patched}" CONTENT "${dazeduv_wrapper_source}" @ONLY)
