@@ -375,15 +375,20 @@ namespace
         measureSession (state, passThroughBundlePath(), passThroughUri, static_cast<int> (state.range (0)), 0, false);
     }
 
-    /** The same pacing with a fixed amount of arithmetic per instance and cycle. */
+    /** The same pacing with a fixed amount of arithmetic per instance and cycle; with a
+        second argument, each cycle also reads and writes that many KiB of memory (a cache
+        line in every 64 bytes), as a long convolution's jobs do: what this machine charges
+        for memory at sound-card pace against rendering back to back. */
     void SessionReference (benchmark::State& state)
     {
         const auto numInstances = static_cast<int> (state.range (0));
+        const auto memoryKib = static_cast<size_t> (state.range (1));
         const auto seconds = benchRunSeconds();
 
         for (auto _ : state)
         {
             std::vector<float> work (blockSize * 2, 0.25f);
+            std::vector<float> memory (memoryKib * 256, 1.0f);
             const auto threadsBefore = ProcessThreads::read();
 
             const auto cycle = [&] (size_t)
@@ -393,7 +398,11 @@ namespace
                         for (auto& sample : work)
                             sample = sample * 0.999f + 0.0001f * std::sin (sample);
 
+                for (size_t i = 0; i < memory.size(); i += 16)
+                    memory[i] = memory[i] * 0.999f + 0.001f;
+
                 benchmark::DoNotOptimize (work.data());
+                benchmark::DoNotOptimize (memory.data());
             };
 
             auto run = PacedRun::play (seconds, cycle);
@@ -405,7 +414,15 @@ namespace
     }
 }
 
-BENCHMARK (SessionReference)->Arg (1)->Arg (32)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK (SessionReference)
+    ->ArgNames ({ "instances", "kib" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 32, 0 })
+    ->Args ({ 1, 1024 })
+    ->Args ({ 1, 4096 })
+    ->Iterations (1)
+    ->UseManualTime()
+    ->Unit (benchmark::kSecond);
 BENCHMARK (SessionPassThrough)->Arg (1)->Arg (32)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (Session)
     ->Args ({ 1, 1, 0 })
