@@ -47,7 +47,22 @@ summary() {  # a timed file's wall seconds and processor minutes
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 : > "$work/results"
-tests_pid="" tests_name=""
+tests_pid="" tests_name="" tests_dir=""
+: > "$work/failed-output"
+
+# each failed test's own last lines, from ctest's full log of the tree (the log printed
+# whole scrolls away behind the next trees', and with it what a failure said)
+failed_output() {
+  awk -v tree="$1" -v keep=60 '
+    / Test: / && $1 ~ /^[0-9]+\/[0-9]+$/ { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+    /^Output:$/ { inside = 1; n = 0; getline; next }
+    /^<end of output>$/ { inside = 0; next }
+    inside { lines[n++ % keep] = $0; next }
+    /^Test Failed\.$/ {
+      print "run-tests: " tree " tree, the last lines of " name ":"
+      for (i = (n > keep ? n - keep : 0); i < n; i++) print "  " lines[i % keep]
+    }' "$2/Testing/Temporary/LastTest.log" 2>/dev/null || true
+}
 
 # waits for the tree whose tests are running, prints their output and the tree's times
 finish_tests() {
@@ -61,6 +76,7 @@ finish_tests() {
       sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$work/$tests_name.log" \
         | grep -E '^[[:space:]]+[0-9]+ - ' || echo "  (no failed test listed: see its output above)"
     } >> "$work/results"
+    failed_output "$tests_name" "$tests_dir" >> "$work/failed-output"
   fi
   cat "$work/$tests_name.log"
   read -r built build_cpu < <(summary "$work/$tests_name.build")
@@ -92,7 +108,7 @@ run_tree() {
   # (the variables given to this call are in the tests' environment too)
   ( timed "$work/$name.test" "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 600 -j2 \
       > "$work/$name.log" 2>&1 ) &
-  tests_pid=$! tests_name=$name
+  tests_pid=$! tests_name=$name tests_dir=$dir
 }
 
 started=$SECONDS
@@ -118,7 +134,8 @@ finish_tests
 times > "$work/times"
 all_cpu=$(awk '{ for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] } }
                END { printf "%d", total / 60 }' "$work/times")
-# (the outcome of every tree once more at the end, where a log's tail shows it)
-cat "$work/results"
+# (what the failed tests said, and the outcome of every tree, once more at the end, where
+# a log's tail shows them)
+cat "$work/failed-output" "$work/results"
 echo "run-tests: all trees in $(minutes $((SECONDS - started))), $all_cpu processor minutes"
 exit $status
